@@ -1,0 +1,394 @@
+#include "hdr/hdr_assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+
+#include "tests/support/exposure_series.h"
+#include "tests/support/progress_recorder.h"
+#include "tests/support/scripted_messages.h"
+
+namespace {
+
+using Levels = std::vector<std::vector<uint8_t>>;
+
+// One grey pixel per exposure, as planar RGB.
+std::vector<uint8_t> grey(uint8_t z) { return {z, z, z}; }
+
+struct Assembly {
+  std::unique_ptr<Assembly_state> state = std::make_unique<Assembly_state>();
+  Assembly_settings settings;
+  Progress_recorder progress;
+  Scripted_messages messages;
+
+  // Merges the series into a new result of the series' size.
+  int run(Exposure_series& series, Hdr_image& result) {
+    result = Hdr_image(series.width, series.height, 1, 3, 0.f);
+    return build_hdr(*state, result, series.planes, series.times, settings, progress);
+  }
+};
+
+// The merge of one pixel, in double, straight from the formula.
+double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
+                    const std::vector<float>& t) {
+  double sum = 0, wsum = 0;
+  for (size_t m = 0; m < px.size(); ++m) {
+    const int l = int(0.7152 * px[m][1] + 0.2126 * px[m][0] + 0.0722 * px[m][2] + 0.5);
+    const int z = px[m][c];
+    const double h = std::pow(l / 127.5 - 1, 12);
+    const double w = double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6;
+    sum += w * r.f_inv[c][z] / t[m];
+    wsum += w;
+  }
+  return sum / wsum;
+}
+
+TEST(BuildHdr, LinearTwoExposuresGiveTheWeightedMean) {
+  Assembly a;
+  a.settings.response_choice = k_response_linear;
+  Exposure_series series;
+  const Levels levels = {grey(100), grey(210)};
+  make_series(series, 1, 1, levels, {1.f, 2.f});
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  const double weighted = merged_value(a.state->response.active, 1, levels, series.times);
+  const double plain = (100 / 255.0 + 210 / 255.0 / 2) / 2;
+  ASSERT_GT(std::abs(weighted - plain), 1e-3);  // the case tells the two apart
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(result(0, 0, 0, c), weighted, 1e-6 * weighted);
+}
+
+TEST(BuildHdr, SrgbSaturatedEverywhereGivesThePlainMean) {
+  Assembly a;
+  Exposure_series series;
+  // Pixel 0 saturated in every exposure; pixel 1 with a channel black in every exposure.
+  make_series(series, 2, 1,
+              {{255, 40, 255, 60, 255, 0}, {255, 90, 255, 150, 255, 0},
+               {255, 170, 255, 240, 255, 0}},
+              {1.f, 4.f, 16.f});
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  const double mean = (1 + 0.25 + 0.0625) / 3;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(result(0, 0, 0, c), mean, 1e-6) << c;
+  EXPECT_EQ(result(1, 0, 0, 2), 0.f);
+  EXPECT_GT(result(1, 0, 0, 0), 0.f);
+}
+
+TEST(BuildHdr, OneExposureGivesInverseResponseOverTime) {
+  Assembly a;
+  Exposure_series series;
+  make_series(series, 1, 1, {{10, 128, 250}}, {0.5f});
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  const Fixed_responses& r = a.state->response.fixed;
+  EXPECT_NEAR(result(0, 0, 0, 0), r.f_inv_srgb[10] / 0.5, 1e-6 * r.f_inv_srgb[10]);
+  EXPECT_NEAR(result(0, 0, 0, 1), r.f_inv_srgb[128] / 0.5, 1e-6);
+  EXPECT_NEAR(result(0, 0, 0, 2), r.f_inv_srgb[250] / 0.5, 1e-6);
+}
+
+// Random levels over a size that crosses the merge's internal blocks and progress runs:
+// each pixel merged within the whole image equals the same pixel merged alone.
+TEST(BuildHdr, WholeImageMatchesPixelsMergedAlone) {
+  const uint32_t w = 53, h = 41;
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> level(0, 255);
+  Levels levels(4, std::vector<uint8_t>(w * h * 3));
+  for (auto& e : levels)
+    for (auto& v : e) v = uint8_t(level(rng));
+  const std::vector<float> times = {0.25f, 1.f, 3.f, 9.f};
+  Assembly a;
+  Exposure_series series;
+  make_series(series, w, h, levels, times);
+  Hdr_image whole;
+  ASSERT_EQ(a.run(series, whole), 0);
+  for (uint32_t p = 0; p < w * h; p += 97) {
+    Levels one(4, std::vector<uint8_t>(3));
+    for (int m = 0; m < 4; ++m)
+      for (int c = 0; c < 3; ++c) one[m][c] = levels[m][c * w * h + p];
+    Exposure_series single;
+    make_series(single, 1, 1, one, times);
+    Hdr_image alone;
+    ASSERT_EQ(a.run(single, alone), 0);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(whole(p % w, p / w, 0, c), alone(0, 0, 0, c)) << p;
+      const double expected = merged_value(a.state->response.active, c, one, times);
+      EXPECT_NEAR(alone(0, 0, 0, c), expected, 2e-6 * expected + 1e-30) << p;
+    }
+  }
+  // A second run on the same input gives the same image.
+  Hdr_image again;
+  ASSERT_EQ(a.run(series, again), 0);
+  EXPECT_EQ(0, std::memcmp(whole.data(), again.data(), whole.size() * sizeof(float)));
+}
+
+TEST(BuildHdr, UniformExposuresGiveAUniformImage) {
+  Assembly a;
+  Levels levels;
+  for (uint8_t z : {30, 90, 200}) levels.push_back(std::vector<uint8_t>(7 * 5 * 3, z));
+  Exposure_series series;
+  make_series(series, 7, 5, levels, {1.f, 3.f, 9.f});
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  for (uint64_t i = 0; i < result.size(); ++i) ASSERT_EQ(result[i], result[0]) << i;
+}
+
+TEST(BuildHdr, ReportsEachExposureOnTheProgress) {
+  Assembly a;
+  a.settings.reduce_noise = true;
+  Exposure_series series;
+  make_series(series, 3, 2, Levels(5, std::vector<uint8_t>(18, 100)), {1, 2, 4, 8, 16});
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  EXPECT_EQ(a.progress.phases(), (std::vector<std::string>{"Reducing noise", "Assembling images"}));
+  int index = 0;
+  for (const auto& call : a.progress.calls) {
+    if (call.what == "start") {
+      EXPECT_EQ(call.minimum, 0.f);
+      EXPECT_EQ(call.maximum, 5.f);
+      index = 0;
+    } else {
+      EXPECT_EQ(call.what, "update");
+      EXPECT_EQ(call.value, float(++index));
+      EXPECT_EQ(call.label, "");
+    }
+  }
+}
+
+struct Cancel_case {
+  bool reduce_noise;
+  int cancel_at;  // 1-based update number
+  std::vector<std::string> phases;
+};
+
+class BuildHdrCancel : public ::testing::TestWithParam<Cancel_case> {};
+
+TEST_P(BuildHdrCancel, ReturnsMinusOne) {
+  Assembly a;
+  a.settings.reduce_noise = GetParam().reduce_noise;
+  a.progress.cancel_at_update = GetParam().cancel_at;
+  Exposure_series series;
+  make_series(series, 4, 4, Levels(5, std::vector<uint8_t>(48, 120)), {1, 2, 4, 8, 16});
+  Hdr_image result;
+  EXPECT_EQ(a.run(series, result), -1);
+  EXPECT_EQ(a.progress.phases(), GetParam().phases);
+  EXPECT_EQ(a.progress.calls.back().what, "update");
+  EXPECT_EQ(a.progress.calls.back().value, float(GetParam().cancel_at > 5 ? GetParam().cancel_at - 5
+                                                                         : GetParam().cancel_at));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHdrCancel,
+    ::testing::Values(Cancel_case{false, 1, {"Assembling images"}},
+                      Cancel_case{false, 5, {"Assembling images"}},  // only the last was left
+                      Cancel_case{true, 2, {"Reducing noise"}},
+                      Cancel_case{true, 10, {"Reducing noise", "Assembling images"}}));
+
+int g_align_calls = 0;
+int align_cancelled(std::vector<Exposure_planes>&, Progress&) {
+  ++g_align_calls;
+  return -1;
+}
+int align_clear_first_pixel(std::vector<Exposure_planes>& exposures, Progress& progress) {
+  ++g_align_calls;
+  progress.start(0, 0, 1, "Aligning images");
+  for (auto& e : exposures)
+    for (uint32_t c = 0; c < 3; ++c) e.plane(c)[0] = 0;
+  return progress.update(1);
+}
+
+TEST(BuildHdr, AlignmentHookRunsOnlyWhenAsked) {
+  Assembly a;
+  a.settings.align_exposures = align_clear_first_pixel;
+  Exposure_series series;
+  make_series(series, 2, 1, Levels(2, std::vector<uint8_t>(6, 128)), {1, 2});
+  Hdr_image result;
+  g_align_calls = 0;
+  ASSERT_EQ(a.run(series, result), 0);
+  EXPECT_EQ(g_align_calls, 0);
+  a.settings.align = true;
+  ASSERT_EQ(a.run(series, result), 0);
+  EXPECT_EQ(g_align_calls, 1);
+  EXPECT_EQ(result(0, 0, 0, 1), 0.f);  // merged after the hook rewrote the pixel
+  EXPECT_GT(result(1, 0, 0, 1), 0.f);
+  a.settings.align_exposures = align_cancelled;
+  a.progress.calls.clear();
+  EXPECT_EQ(a.run(series, result), -1);
+  EXPECT_EQ(a.progress.phases(), std::vector<std::string>{});
+  a.settings.align_exposures = nullptr;  // no alignment yet: "Align images" changes nothing
+  EXPECT_EQ(a.run(series, result), 0);
+}
+
+TEST(BuildHdr, CancelledResponseQuestionComputesNothing) {
+  Assembly a;
+  a.settings.response_choice = k_response_use_recovered;  // nothing stored: a question
+  a.messages.answers = {0};
+  Exposure_series series;
+  make_series(series, 1, 1, {grey(100), grey(200)}, {1, 2});
+  Hdr_image result;
+  EXPECT_EQ(a.run(series, result), -1);
+  EXPECT_EQ(a.messages.questions.size(), 1u);
+  EXPECT_TRUE(a.progress.calls.empty());
+  EXPECT_EQ(result(0, 0, 0, 0), 0.f);
+}
+
+// --- Noise reduction -------------------------------------------------------------------
+
+// Levels of every exposure after a merge with noise reduction and the linear response.
+Levels smoothed(const Levels& levels, const std::vector<float>& times, uint32_t w = 1) {
+  Assembly a;
+  a.settings.response_choice = k_response_linear;
+  a.settings.reduce_noise = true;
+  Exposure_series series;
+  make_series(series, w, 1, levels, times);
+  Hdr_image result;
+  EXPECT_EQ(a.run(series, result), 0);
+  return series.pixels;
+}
+
+TEST(ReduceNoise, DarkestExposureMovesToItsNeighboursIrradiance) {
+  // Irradiances 100/255 and 210/255/2: exposure 0 is averaged with weights t0 = 1 and
+  // t1 T[210] = 2 * 0.896, exposure 1 only with itself.
+  const Levels out = smoothed({grey(100), grey(210)}, {1, 2});
+  const double mean = (100 / 255.0 + 1.792 * 210 / 255.0 / 2) / 2.792;
+  const int expected = int(mean * 255);
+  ASSERT_EQ(expected, 103);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(out[0][c], expected, 1) << c;  // F truncates, so one level below may come
+    EXPECT_NEAR(out[1][c], 210, 1) << c;
+  }
+}
+
+TEST(ReduceNoise, SaturatedNeighbourContributesNothing) {
+  // T is 0 from level 250: the result is that of the exposure smoothed on its own.
+  const Levels alone = smoothed({grey(100)}, {1});
+  const Levels with = smoothed({grey(100), grey(252)}, {1, 2});
+  EXPECT_EQ(with[0], alone[0]);
+  const Levels faded = smoothed({grey(100), grey(240)}, {1, 2});
+  EXPECT_NE(faded[0], alone[0]);  // within the taper the neighbour still counts a little
+}
+
+TEST(ReduceNoise, WindowIsTheExposureAndFiveBrighterOnes) {
+  const std::vector<float> times = {1, 1.5f, 2, 3, 4, 6, 8};
+  Levels base;
+  for (int m = 0; m < 7; ++m) base.push_back(grey(uint8_t(60 + 10 * m)));
+  const Levels ref = smoothed(base, times);
+  Levels sixth_changed = base, seventh_changed = base;
+  sixth_changed[5] = grey(190);
+  seventh_changed[6] = grey(20);
+  EXPECT_NE(smoothed(sixth_changed, times)[0], ref[0]);    // exposure 5 is in 0's window
+  EXPECT_EQ(smoothed(seventh_changed, times)[0], ref[0]);  // exposure 6 is not
+  EXPECT_NE(smoothed(seventh_changed, times)[1], ref[1]);  // but it is in 1's
+  // The last exposure is smoothed only with itself.
+  Levels others_changed = base;
+  for (int m = 0; m < 6; ++m) others_changed[m] = grey(uint8_t(5 + m));
+  EXPECT_EQ(smoothed(others_changed, times)[6], ref[6]);
+}
+
+TEST(ReduceNoise, MeanBeyondTheTableIsClamped) {
+  // The neighbour's irradiance (200/255 / 0.5) exceeds what exposure 0 can show.
+  const Levels out = smoothed({{255, 255, 255}, {200, 200, 200}}, {1, 0.5f});
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(out[0][c], 255) << c;
+}
+
+// --- Refusals and range of the result ---------------------------------------------------
+
+struct Refusal_case {
+  const char* name;
+  uint32_t width, height, channels;  // of exposure 1
+  float time1;
+  const char* alert;
+};
+
+class BuildHdrRefuses : public ::testing::TestWithParam<Refusal_case> {};
+
+TEST_P(BuildHdrRefuses, GroupBeforeAnyWork) {
+  const Refusal_case& r = GetParam();
+  Assembly a;
+  a.settings.response_choice = k_response_recover;  // would ask a question if reached
+  std::vector<uint8_t> first(4 * 3 * 3, 100), second(uint64_t(r.width) * r.height * r.channels, 150);
+  std::vector<Exposure_planes> planes = {{first.data(), 4, 3, 3},
+                                         {second.data(), r.width, r.height, r.channels}};
+  Hdr_image result(4, 3, 1, 3, 0.f);
+  EXPECT_EQ(build_hdr(*a.state, result, planes, {1.f, r.time1}, a.settings, a.progress), -1);
+  EXPECT_EQ(a.messages.alerts, std::vector<std::string>{r.alert});
+  EXPECT_TRUE(a.messages.questions.empty());
+  EXPECT_TRUE(a.progress.calls.empty());
+  EXPECT_EQ(second, std::vector<uint8_t>(second.size(), 150));
+}
+
+const float k_nan = std::numeric_limits<float>::quiet_NaN();
+const float k_inf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHdrRefuses,
+    ::testing::Values(Refusal_case{"wider", 5, 3, 3, 2.f, k_message_size_mismatch},
+                      Refusal_case{"shorter", 4, 2, 3, 2.f, k_message_size_mismatch},
+                      Refusal_case{"grey", 4, 3, 1, 2.f, k_message_size_mismatch},
+                      Refusal_case{"zero_time", 4, 3, 3, 0.f, k_message_bad_exposure},
+                      Refusal_case{"negative_time", 4, 3, 3, -2.f, k_message_bad_exposure},
+                      Refusal_case{"nan_time", 4, 3, 3, k_nan, k_message_bad_exposure},
+                      Refusal_case{"infinite_time", 4, 3, 3, k_inf, k_message_bad_exposure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildHdr, RefusesAResultOfAnotherSize) {
+  Assembly a;
+  Exposure_series series;
+  make_series(series, 2, 2, Levels(2, std::vector<uint8_t>(12, 100)), {1, 2});
+  Hdr_image result(3, 2, 1, 3, 0.f);
+  EXPECT_EQ(build_hdr(*a.state, result, series.planes, series.times, a.settings, a.progress), -1);
+  EXPECT_EQ(a.messages.alerts, std::vector<std::string>{k_message_size_mismatch});
+}
+
+// A camera response full of what a failed recovery or a damaged store can leave.
+class Broken_source : public Camera_response_source {
+public:
+  bool recover_and_check(const std::vector<Exposure_planes>&, const std::vector<float>&,
+                         Camera_response&) override {
+    return false;
+  }
+  bool load(Camera_response& camera) override {
+    const float junk[] = {k_nan, k_inf, -k_inf, -3.f, 1e38f, 0.f, 5e-39f, 1.f};
+    for (int c = 0; c < 3; ++c)
+      for (int z = 0; z < 256; ++z) {
+        camera.f[c][z] = junk[(z + c) % 8];
+        camera.f_pri[c][z] = junk[(z * 3 + c) % 8];
+        camera.f_inv[c][z] = junk[(z * 5 + c) % 8];
+      }
+    return true;
+  }
+};
+
+TEST(BuildHdr, ResultStaysFiniteAndNonNegativeWhateverTheTablesHold) {
+  for (bool noise : {false, true}) {
+    Assembly a;
+    Broken_source source;
+    a.settings.camera_source = &source;
+    a.settings.response_choice = k_response_use_recovered;
+    a.settings.reduce_noise = noise;
+    Levels levels(3, std::vector<uint8_t>(16 * 16 * 3));
+    for (int m = 0; m < 3; ++m)
+      for (size_t i = 0; i < levels[m].size(); ++i) levels[m][i] = uint8_t(i * 7 + m * 31);
+    Exposure_series series;
+    make_series(series, 16, 16, levels, {1e-30f, 1.f, 3e30f});
+    Hdr_image result;
+    ASSERT_EQ(a.run(series, result), 0);
+    for (uint64_t i = 0; i < result.size(); ++i) {
+      ASSERT_TRUE(result[i] >= 0.f && result[i] <= FLT_MAX) << i << " " << result[i];
+    }
+  }
+}
+
+TEST(BuildHdr, TinyExposureTimeSaturatesInsteadOfOverflowing) {
+  Assembly a;
+  Exposure_series series;
+  make_series(series, 1, 1, {grey(128), grey(200)}, {1e-44f, 1e-43f});
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(result(0, 0, 0, c), FLT_MAX);
+}
+
+}  // namespace
