@@ -7,8 +7,11 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,46 +50,143 @@ Xyz to_xyz(double r, double g, double b) {
           0.2126729 * r + 0.7151522 * g + 0.0721750 * b,
           0.0193339 * r + 0.1191920 * g + 0.9503041 * b};
 }
-double u_code(const Xyz& c) {
+/// Black reads as the darkest grey, with the white point's chromaticity.
+Xyz chromatic(const Xyz& c) { return c.x + 15 * c.y + 3 * c.z > 0 ? c : to_xyz(1, 1, 1); }
+double u_code(const Xyz& xyz) {
+  const Xyz c = chromatic(xyz);
   return (1626.6875 * c.x / (c.x + 15 * c.y + 3 * c.z) + 0.546875) * 4;
 }
-double v_code(const Xyz& c) {
+double v_code(const Xyz& xyz) {
+  const Xyz c = chromatic(xyz);
   return (3660.046875 * c.y / (c.x + 15 * c.y + 3 * c.z) + 0.546875) * 4;
 }
 
-Xyz boosted(const Hdr_image& im, int x, int y, double boost) {
-  return to_xyz(im(x, y, 0, 0) * boost, im(x, y, 0, 1) * boost, im(x, y, 0, 2) * boost);
-}
+/// The image as the window samples it, for a window of the given size: non-finite values
+/// made finite (NaN 0, +inf the largest finite value, -inf the smallest); bilinear between
+/// texel centres with the edge texels repeated outward; along an axis shown at the
+/// image's own size, the texel under the point alone.
+class Texture_model {
+ public:
+  Texture_model(const Hdr_image& im, int window_w, int window_h)
+      : m_w(im.width()),
+        m_h(im.height()),
+        m_exact_x(window_w == m_w),
+        m_exact_y(window_h == m_h),
+        m_texels(size_t(m_w) * m_h * 3) {
+    double lowest = 0, highest = 0;
+    bool any = false;
+    for (int y = 0; y < m_h; ++y)
+      for (int x = 0; x < m_w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const double v = im(x, y, 0, c);
+          if (!std::isfinite(v)) continue;
+          lowest = any ? std::min(lowest, v) : v;
+          highest = any ? std::max(highest, v) : v;
+          any = true;
+        }
+    for (int y = 0; y < m_h; ++y)
+      for (int x = 0; x < m_w; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const double v = im(x, y, 0, c);
+          m_texels[(size_t(y) * m_w + x) * 3 + c] = std::isnan(v)   ? 0.0
+                                                    : std::isinf(v) ? (v > 0 ? highest : lowest)
+                                                                    : v;
+        }
+  }
 
-/// The three bytes of pixel (x, y) of a 1920-wide image shown one to one.
-Bytes reference_pixel(const Hdr_image& im, int x, int y, double boost) {
-  const Xyz here = boosted(im, x, y, boost);
-  double u = u_code(here), v = v_code(here);
-  int n = 1;
-  if (x > 0) {
-    const Xyz left = boosted(im, x - 1, y, boost);
-    u += u_code(left);
-    v += v_code(left);
-    ++n;
+  /// The sample at texture coordinates (s, t); nudge (-1, 0, 1) moves a point that lies
+  /// on the border between two texels of an exact axis to one side or the other.
+  std::array<double, 3> at(double s, double t, int nudge) const {
+    const Axis ax = axis(s, m_w, m_exact_x, nudge), ay = axis(t, m_h, m_exact_y, nudge);
+    std::array<double, 3> out{};
+    for (int c = 0; c < 3; ++c) {
+      const double top =
+          texel(ax.first, ay.first, c) * (1 - ax.f) + texel(ax.second, ay.first, c) * ax.f;
+      const double bottom =
+          texel(ax.first, ay.second, c) * (1 - ax.f) + texel(ax.second, ay.second, c) * ax.f;
+      out[size_t(c)] = top * (1 - ay.f) + bottom * ay.f;
+    }
+    return out;
   }
-  if (x < k_columns - 1) {
-    const Xyz right = boosted(im, x + 1, y, boost);
-    u += u_code(right);
-    v += v_code(right);
-    ++n;
+
+ private:
+  struct Axis {
+    int first, second;
+    double f;  // weight of the second texel
+  };
+  static Axis axis(double coordinate, int size, bool exact, int nudge) {
+    const double p = coordinate * size;
+    if (exact) {
+      const int i = std::clamp(int(std::floor(p + nudge * 1e-4)), 0, size - 1);
+      return {i, i, 0.0};
+    }
+    const double below = std::floor(p - 0.5);
+    return {std::clamp(int(below), 0, size - 1), std::clamp(int(below) + 1, 0, size - 1),
+            p - 0.5 - below};
   }
-  u /= n;
-  v /= n;
-  const double l = here.y < 0.00001 ? 0.0 : 0.0376 * std::log2(here.y) + 0.5;
-  double L = std::floor((253 * l + 1) * 32 + 0.5);
-  L = std::min(std::max(L, 32.0), 8159.0);
-  const int lh = int(L) / 32, ll = int(L) - 32 * lh;
-  const bool odd = x % 2 == 1;
-  double C = std::floor((odd ? u : v) + 0.5);
-  C = std::min(std::max(C, 4.0), 1019.0);
-  const int ch = int(C) / 4, cl = int(C) - 4 * ch;
-  const int low = std::min(std::max(ll * 8 + cl * 2, 1), 254);
-  return odd ? Bytes{ch, lh, low} : Bytes{low, lh, ch};
+  double texel(int x, int y, int c) const { return m_texels[(size_t(y) * m_w + x) * 3 + c]; }
+
+  int m_w, m_h;
+  bool m_exact_x, m_exact_y;
+  std::vector<double> m_texels;
+};
+
+bool operator==(const Bytes& a, const Bytes& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+/// How near a code before its floor may come to a whole number and still round either
+/// way on the GPU, in codes: float arithmetic, GLSL's log2 and, on a stretched axis, the
+/// float error of the interpolated coordinate (measured: up to 0.0003 at 1:1, under 0.001
+/// stretched). About one pixel in 250 lies this near a boundary.
+constexpr double k_code_margin = 0.001;
+
+/// Every byte triple the formula gives window pixel (x, y) when each quantity that lies
+/// within rounding error of a boundary (the display column, the texel border of an exact
+/// axis, the luminance and chroma codes before their floor) may fall on either side: one
+/// triple where nothing is on a boundary.
+std::vector<Bytes> reference_pixels(const Texture_model& tex, int x, int y, int window_w,
+                                    int window_h, double boost) {
+  const double s = (x + 0.5) / window_w, t = (y + 0.5) / window_h;
+  const double step = 1.0 / k_columns;
+  std::vector<Bytes> out;
+  for (int column_nudge = -1; column_nudge <= 1; ++column_nudge)
+    for (int texel_nudge = -1; texel_nudge <= 1; ++texel_nudge)
+      for (int code_nudge = -1; code_nudge <= 1; ++code_nudge) {
+        const int column = int(std::floor(s * k_columns + column_nudge * 1e-4));
+        const auto xyz = [&](double at) {
+          const std::array<double, 3> rgb = tex.at(at, t, texel_nudge);
+          return to_xyz(rgb[0] * boost, rgb[1] * boost, rgb[2] * boost);
+        };
+        const Xyz here = xyz(s);
+        double u = u_code(here), v = v_code(here);
+        int n = 1;
+        if (column > 0) {
+          const Xyz left = xyz(s - step);
+          u += u_code(left);
+          v += v_code(left);
+          ++n;
+        }
+        if (column < k_columns - 1) {
+          const Xyz right = xyz(s + step);
+          u += u_code(right);
+          v += v_code(right);
+          ++n;
+        }
+        u /= n;
+        v /= n;
+        const double code_margin = code_nudge * k_code_margin;
+        const double l = here.y < 0.00001 ? 0.0 : 0.0376 * std::log2(here.y) + 0.5;
+        double L = std::floor((253 * l + 1) * 32 + 0.5 + code_margin);
+        L = std::min(std::max(L, 32.0), 8159.0);
+        const int lh = int(L) / 32, ll = int(L) - 32 * lh;
+        const bool odd = column % 2 == 1;
+        double C = std::floor((odd ? u : v) + 0.5 + code_margin);
+        C = std::min(std::max(C, 4.0), 1019.0);
+        const int ch = int(C) / 4, cl = int(C) - 4 * ch;
+        const int low = std::min(std::max(ll * 8 + cl * 2, 1), 254);
+        const Bytes b = odd ? Bytes{ch, lh, low} : Bytes{low, lh, ch};
+        if (std::find(out.begin(), out.end(), b) == out.end()) out.push_back(b);
+      }
+  return out;
 }
 
 // ---- The window -----------------------------------------------------------------------
@@ -109,34 +209,45 @@ std::vector<Bytes> read_back(OglWindow& w) {
   return out;
 }
 
-/// The two codes a pixel carries: the 13-bit luminance code and its column's 10-bit
-/// chroma code (v on even columns, u on odd ones).
+/// The two codes a pixel carries: the 13-bit luminance code and its display column's
+/// 10-bit chroma code (v on even columns, u on odd ones).
 struct Codes {
   int luminance, chroma;
 };
-Codes decode(const Bytes& p, int x) {
-  const bool odd = x % 2 == 1;
+Codes decode(const Bytes& p, int column) {
+  const bool odd = column % 2 == 1;
   const int low = odd ? p.b : p.r, high_chroma = odd ? p.r : p.b;
   return {p.g * 32 + (low >> 3), high_chroma * 4 + ((low >> 1) & 3)};
 }
 
-/// Pixels whose luminance or chroma code differs from the reference's by more than one,
-/// described (the first few).
+/// Pixels of the window's picture that are not what the formula gives, described (the
+/// first few). Zero tolerance: a pixel passes only with a triple the formula allows,
+/// which is one triple unless a quantity lies on a rounding boundary; so few may lie on
+/// one that the comparison keeps its meaning.
 std::vector<std::string> mismatches(const std::vector<Bytes>& got, const Hdr_image& im,
-                                    double boost) {
+                                    double boost, int window_w = k_columns, int window_h = 0) {
+  if (window_h == 0) window_h = im.height();
+  const Texture_model tex(im, window_w, window_h);
   std::vector<std::string> bad;
-  for (int y = 0; y < im.height(); ++y)
-    for (int x = 0; x < k_columns; ++x) {
-      const Codes want = decode(reference_pixel(im, x, y, boost), x);
-      const Codes have = decode(got[size_t(y) * k_columns + x], x);
-      if (std::abs(have.luminance - want.luminance) > 1 || std::abs(have.chroma - want.chroma) > 1)
-        bad.push_back(bad.size() >= 8 ? std::string()
-                                      : "(" + std::to_string(x) + "," + std::to_string(y) +
-                                            ") got L " + std::to_string(have.luminance) + " C " +
-                                            std::to_string(have.chroma) + ", want L " +
-                                            std::to_string(want.luminance) + " C " +
-                                            std::to_string(want.chroma));
+  size_t on_boundary = 0;
+  for (int y = 0; y < window_h; ++y)
+    for (int x = 0; x < window_w; ++x) {
+      const std::vector<Bytes> want = reference_pixels(tex, x, y, window_w, window_h, boost);
+      if (want.size() > 1) ++on_boundary;
+      const Bytes have = got[size_t(y) * window_w + x];
+      if (std::find(want.begin(), want.end(), have) != want.end()) continue;
+      std::string text;
+      if (bad.size() < 8) {
+        const int column = int((x + 0.5) / window_w * k_columns);
+        const Codes h = decode(have, column), w = decode(want.front(), column);
+        text = "(" + std::to_string(x) + "," + std::to_string(y) + ") got L " +
+               std::to_string(h.luminance) + " C " + std::to_string(h.chroma) + ", want L " +
+               std::to_string(w.luminance) + " C " + std::to_string(w.chroma);
+      }
+      bad.push_back(text);
     }
+  EXPECT_LE(on_boundary * 100, size_t(window_w) * window_h)
+      << on_boundary << " pixels on a rounding boundary";
   return bad;
 }
 
@@ -177,8 +288,10 @@ class Hdr_window : public ::testing::Test {
     delete g_hdr_display_window;
     g_hdr_display_window = nullptr;
   }
-  /// Hands the image over as the callers do and returns the window, shown.
-  OglWindow& show(std::unique_ptr<Hdr_image> image) {
+  /// Hands the image over as the callers do and returns the window, shown (at the given
+  /// size, when one is given).
+  OglWindow& show(std::unique_ptr<Hdr_image> image, int window_w = 0, int window_h = 0) {
+    if (window_w > 0) g_hdr_display_window->resize(0, 0, window_w, window_h);
     show_on_hdr_window(std::move(image));
     wait_shown(*g_hdr_display_window);
     EXPECT_EQ(m_messages.messages, std::vector<std::string>());
@@ -318,6 +431,160 @@ TEST_F(Hdr_window, LowerCaseFCoversTheScreenAndTheEncodingStaysByColumn) {
   const std::vector<Bytes> middle(got.begin() + ptrdiff_t(w.h() / 2) * k_columns,
                                   got.begin() + ptrdiff_t(w.h() / 2 + 1) * k_columns);
   EXPECT_EQ(mismatches(middle, one_row, 10.0), std::vector<std::string>());
+}
+
+// ---- Exact texels: each byte is a code, so nothing of a neighbour may leak in ---------
+
+/// A dim, slowly changing background of varied tints.
+Rgb background(uint32_t x, uint32_t y) {
+  const float s = .002f * std::exp2(2.f * std::sin(float(x) * .013f + float(y)));
+  return {s * (1.2f + std::sin(float(x) * .05f)), s, s * (1.2f + std::cos(float(x) * .031f))};
+}
+
+TEST_F(Hdr_window, StarFieldAtItsOwnSizeIsReadTexelByTexel) {
+  // Points a thousand times brighter than the background, in many colours: a sample that
+  // lands between texel centres carries part of a star into its neighbours' codes.
+  std::vector<Rgb> stars(size_t(k_columns) * 3, Rgb{0, 0, 0});
+  uint32_t seed = 12345;
+  for (int i = 0; i < 600; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const size_t at = (seed >> 8) % stars.size();
+    const float tint = float((seed >> 4) % 7) / 6.f;
+    stars[at] = {1000.f * (.3f + tint), 1000.f * .6f, 1000.f * (1.3f - tint)};
+  }
+  auto image = make_test_image(k_columns, 3, k_type_exr, [&](uint32_t x, uint32_t y) {
+    const Rgb b = background(x, y), s = stars[size_t(y) * k_columns + x];
+    return s.g > 0 ? Rgb{b.r * s.r, b.g * s.g, b.b * s.b} : b;
+  });
+  const Hdr_image reference = *image;
+  OglWindow& w = show(std::move(image), k_columns, 3);
+  EXPECT_EQ(mismatches(read_back(w), reference, 10.0, k_columns, 3), std::vector<std::string>());
+}
+
+struct Shape_case {
+  const char* name;
+  int window_w, window_h;  // the window's pixels
+  int image_w, image_h;
+};
+
+void PrintTo(const Shape_case& c, std::ostream* os) { *os << c.name; }
+
+class Window_shape : public Hdr_window, public ::testing::WithParamInterface<Shape_case> {};
+
+TEST_P(Window_shape, EncodingFollowsTheWindowsColumnAndSamplesAsTheReference) {
+  // Exact where an axis is at the image's size, interpolated where it is stretched; the
+  // display column, and with it the parity, comes from the window's column whatever the
+  // image's width. Where the width is the image's, bright columns test that nothing leaks
+  // sideways; a stretched image changes gently, since a float's error in the interpolated
+  // coordinate weighs in proportion to the step between neighbouring texels.
+  const Shape_case& c = GetParam();
+  const bool exact_width = c.window_w == c.image_w;
+  auto image = make_test_image(uint32_t(c.image_w), uint32_t(c.image_h), k_type_exr,
+                               [&](uint32_t x, uint32_t y) {
+                                 if (!exact_width) return background(x, y);
+                                 const Rgb b = background(x * 7, y);
+                                 const float f = x % 23 == 0 ? 300.f : 1.f;
+                                 return Rgb{b.r * f, b.g * f, b.b * .5f * f};
+                               });
+  const Hdr_image reference = *image;
+  OglWindow& w = show(std::move(image), c.window_w, c.window_h);
+  ASSERT_EQ(w.w(), c.window_w);
+  ASSERT_EQ(w.h(), c.window_h);
+  EXPECT_EQ(mismatches(read_back(w), reference, 10.0, c.window_w, c.window_h),
+            std::vector<std::string>());
+  EXPECT_EQ(gl_errors(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Window_shape,
+    ::testing::Values(Shape_case{"OddWidthAtTheImagesSize", 1001, 5, 1001, 5},
+                      Shape_case{"OddWidthStretched", 1919, 4, 640, 3},
+                      Shape_case{"WidthNotAMultipleOfTheImages", 1920, 4, 700, 3},
+                      Shape_case{"WidthAtTheImagesSizeHeightStretched", 1919, 6, 1919, 2}),
+    [](const ::testing::TestParamInfo<Shape_case>& i) { return std::string(i.param.name); });
+
+TEST_F(Hdr_window, NonFinitePixelsLeaveTheirNeighboursExact) {
+  // NaN becomes 0 and an infinity the image's largest (or smallest) finite value, in the
+  // texture only; the window keeps the image it was given.
+  struct Bad {
+    uint32_t x, y;
+    Rgb value;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Bad bad[] = {{1, 0, {nan, nan, nan}},         {300, 0, {.001f, nan, .002f}},
+                     {301, 1, {inf, inf, inf}},       {700, 2, {.001f, inf, .001f}},
+                     {1100, 1, {-inf, .001f, .001f}}, {1500, 0, {nan, inf, -inf}},
+                     {1918, 2, {inf, nan, .001f}}};
+  auto image = make_test_image(k_columns, 3, k_type_exr, [&](uint32_t x, uint32_t y) {
+    for (const Bad& b : bad)
+      if (b.x == x && b.y == y) return b.value;
+    return background(x, y);
+  });
+  const Hdr_image reference = *image;
+  OglWindow& w = show(std::move(image), k_columns, 3);
+  EXPECT_EQ(mismatches(read_back(w), reference, 10.0, k_columns, 3), std::vector<std::string>());
+  EXPECT_TRUE(std::isnan((*w.image())(1, 0, 0, 0)));
+  EXPECT_TRUE(std::isinf((*w.image())(301, 1, 0, 2)));
+}
+
+TEST_F(Hdr_window, StretchedRampClampsAtItsEdges) {
+  // Sixteen texels from dim red to bright blue, rows a stop apart, stretched to the
+  // window: the first column and row hold the first texels alone, the last the last ones;
+  // repeating the texture would blend the opposite edge in.
+  auto image = make_test_image(16, 3, k_type_exr, [](uint32_t x, uint32_t y) {
+    const float s = std::exp2(float(x) - 8.f + float(y)) / 10.f;
+    const float a = float(x) / 15.f;
+    return Rgb{s * (1.f - .8f * a), s * .5f, s * (.2f + .8f * a)};
+  });
+  const Hdr_image reference = *image;
+  OglWindow& w = show(std::move(image), k_columns, 6);
+  const std::vector<Bytes> got = read_back(w);
+  EXPECT_EQ(mismatches(got, reference, 10.0, k_columns, 6), std::vector<std::string>());
+  // Each corner holds its corner texel alone: the same bytes as a window of that colour.
+  const struct {
+    int x, y, texel_x, texel_y;
+  } corners[] = {{0, 0, 0, 0}, {k_columns - 1, 0, 15, 0}, {0, 5, 0, 2}, {k_columns - 1, 5, 15, 2}};
+  for (const auto& c : corners) {
+    const Hdr_image plain = *make_test_image(1, 1, k_type_exr, [&](uint32_t, uint32_t) {
+      return Rgb{reference(c.texel_x, c.texel_y, 0, 0), reference(c.texel_x, c.texel_y, 0, 1),
+                 reference(c.texel_x, c.texel_y, 0, 2)};
+    });
+    const std::vector<Bytes> want =
+        reference_pixels(Texture_model(plain, k_columns, 6), c.x, c.y, k_columns, 6, 10.0);
+    const Bytes have = got[size_t(c.y) * k_columns + c.x];
+    EXPECT_NE(std::find(want.begin(), want.end(), have), want.end())
+        << "corner (" << c.x << "," << c.y << ") got " << have.r << " " << have.g << " " << have.b
+        << ", want " << want[0].r << " " << want[0].g << " " << want[0].b;
+  }
+}
+
+TEST_F(Hdr_window, UniformBufferCoversTheBlockTheGlReports) {
+  OglWindow& w = show(field([](uint32_t, uint32_t) { return Rgb{.1f, .1f, .1f}; }));
+  w.make_current();
+  w.draw();
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  ASSERT_NE(program, 0);
+  const GLuint block = glGetUniformBlockIndex(GLuint(program), "myUniforms");
+  ASSERT_NE(block, GL_INVALID_INDEX);
+  GLint block_size = 0, binding = -1;
+  glGetActiveUniformBlockiv(GLuint(program), block, GL_UNIFORM_BLOCK_DATA_SIZE, &block_size);
+  glGetActiveUniformBlockiv(GLuint(program), block, GL_UNIFORM_BLOCK_BINDING, &binding);
+  ASSERT_EQ(binding, 0);
+  GLint buffer = 0;
+  glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &buffer);
+  ASSERT_NE(buffer, 0);
+  GLint64 bound = 0;
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &bound);
+  glBindBuffer(GL_UNIFORM_BUFFER, GLuint(buffer));
+  GLint allocated = 0;
+  glGetBufferParameteriv(GL_UNIFORM_BUFFER, GL_BUFFER_SIZE, &allocated);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  EXPECT_GE(block_size, 8);
+  EXPECT_EQ(bound, block_size);
+  EXPECT_EQ(allocated, block_size);
+  EXPECT_EQ(gl_errors(), GLenum(GL_NO_ERROR));
 }
 
 // ---- Lifecycle -----------------------------------------------------------------------
