@@ -6,6 +6,7 @@
 #include <FL/Fl_RGB_Image.H>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -92,11 +93,24 @@ bool FullScreenDlg::show_picture() {
   return true;
 }
 
+bool FullScreenDlg::display_step(const std::function<void()>& step) {
+  // A refused step never began: only a step that failed on its way leaves nothing to show.
+  bool began = false;
+  return Command()
+      .on_failure([this, &began] {
+        if (began) close_window();
+      })
+      .run([&] {
+        began = true;
+        step();
+      });
+}
+
 void FullScreenDlg::fit_and_show() {
   if (m_closed || !m_image || m_image->is_empty()) return;
   Action_scope running(*this);
   // No room for the fitted copy: nothing to show.
-  const bool fitted = Command().on_failure([this] { close_window(); }).run([&] {
+  const bool fitted = display_step([&] {
     const Screen_box b = full_screen_box(w(), h(), m_image->width(), m_image->height());
     if (b.w != m_image->width() || b.h != m_image->height()) {
       // The view's own copy: later steps and exposure keys work on the fitted pixels.
@@ -111,23 +125,32 @@ void FullScreenDlg::fit_and_show() {
 void FullScreenDlg::redisplay() {
   if (m_closed) return;
   Action_scope running(*this);
-  if (!Command().on_failure([this] { close_window(); }).run([this] { show_picture(); })) return;
+  if (!display_step([this] { show_picture(); })) return;
   redraw();
   serve_events();
 }
 
 void FullScreenDlg::change_exposure(bool brighter) {
-  if (!m_image || m_image->is_empty()) return;
-  // A step that would push values to infinity (or tiny ones to zero) could not be taken
-  // back by the opposite key: it is skipped.
+  if (m_closed || !m_image || m_image->is_empty()) return;
+  Action_scope running(*this);
+  // One step: refused while another job runs, it leaves the values and the picture as
+  // they were. A step that would push values to infinity (or tiny ones to zero) could not
+  // be taken back by the opposite key: it is skipped.
   const float factor = brighter ? k_exposure_key_factor : 1.f / k_exposure_key_factor;
-  if (!exposure_factor_fits(factor, value_extent(*m_image))) return;
-  if (brighter)
-    *m_image *= k_exposure_key_factor;
-  else
-    *m_image /= k_exposure_key_factor;
-  m_image->stats = Image_stats{};
-  redisplay();
+  bool changed = false;
+  const bool shown = display_step([&] {
+    if (!exposure_factor_fits(factor, value_extent(*m_image))) return;
+    if (brighter)
+      *m_image *= k_exposure_key_factor;
+    else
+      *m_image /= k_exposure_key_factor;
+    m_image->stats = Image_stats{};
+    changed = true;
+    show_picture();
+  });
+  if (!shown || !changed) return;
+  redraw();
+  serve_events();
 }
 
 int FullScreenDlg::handle(int event) {

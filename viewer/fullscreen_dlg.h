@@ -5,6 +5,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,11 @@ class FullScreenDlg : public Fl_Double_Window {
   int handle(int event) override;
 
   /// Resamples the image in place (linear) to fit the window, never enlarging it, and shows
-  /// it centred. A failure (memory) is alerted and closes the view.
+  /// it centred. A failure (memory) is alerted and closes the view; refused while another
+  /// job runs, it leaves the view as it was.
   void fit_and_show();
-  /// Converts the current image again and shows it in the same place.
+  /// Converts the current image again and shows it in the same place; fails and is
+  /// refused as fit_and_show.
   void redisplay();
   /// Replaces the image by the grid's next (forward 1) or previous (0) file, an HDR one at
   /// its own first-display exposure. Nothing happens when the file is not in the grid or
@@ -64,8 +67,12 @@ class FullScreenDlg : public Fl_Double_Window {
   };
 
   static void close_cb(Fl_Widget* w, void* data);
+  /// Runs a step that changes what the view shows as one command: refused while another
+  /// job runs, it changes nothing; one that fails (no memory for the picture) closes the
+  /// view. True when it ran to its end.
+  bool display_step(const std::function<void()>& step);
   /// Multiplies (brighter) or divides every value by 1.5 unless that would make some value
-  /// infinite or lose it to zero; then redisplays.
+  /// infinite or lose it to zero; then shows the picture again.
   void change_exposure(bool brighter);
   /// Converts the image into a new picture of the box; false when the image is empty.
   bool show_picture();

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/app_globals.h"
+#include "core/command_boundary.h"
 #include "core/display_convert.h"
+#include "core/event_pump.h"
 #include "core/hdr_image.h"
 #include "core/image_save.h"
 #include "core/pixel_buffers.h"
@@ -191,6 +194,52 @@ TEST_F(Full_screen, ExposureKeysNeverPushValuesToInfinity) {
   press(view, '-', "-");
   EXPECT_FLOAT_EQ((*view->image())(0, 0, 0, 0), 2e38f);
 }
+
+struct Exposure_key {
+  const char* name;
+  const char* text;
+  float after;  // the first value once the job is over and the key pressed again
+};
+
+void PrintTo(const Exposure_key& k, std::ostream* os) { *os << k.name; }
+
+class Full_screen_during_a_job : public Full_screen,
+                                 public ::testing::WithParamInterface<Exposure_key> {};
+
+// One job at a time: '+' or '-' pressed while another command serves events is refused,
+// and the view stays as it was: shown, its values and its picture unchanged.
+TEST_P(Full_screen_during_a_job, ExposureKeyIsRefusedAndTheViewKept) {
+  const Exposure_key& k = GetParam();
+  auto image = make_test_image(40, 30, k_type_png, [](uint32_t, uint32_t) {
+    return Rgb{100.f, 50.f, 20.f};
+  });
+  const Hdr_image original = *image;
+  FullScreenDlg* view = present(new FullScreenDlg(std::move(image), "/tmp/e.png", "/tmp/"));
+  ASSERT_EQ(first_display_byte(view), 100);
+
+  const bool ran = Command().run([&] {
+    // The key arrives as an event the running job serves.
+    const Pump_scope pumping;
+    press(view, k.text[0], k.text);
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(messages.alerts, std::vector<std::string>{k_job_running_text});
+  EXPECT_TRUE(view->shown());
+  EXPECT_FALSE(listed_closed(view));
+  ASSERT_NE(view->image(), nullptr);
+  EXPECT_TRUE(images_match(original, *view->image(), {0, 0, 0}));
+  EXPECT_EQ(first_display_byte(view), 100);
+
+  // The job over, the same key acts.
+  press(view, k.text[0], k.text);
+  EXPECT_FLOAT_EQ((*view->image())(0, 0, 0, 0), k.after);
+  EXPECT_EQ(messages.alerts.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Full_screen_during_a_job,
+                         ::testing::Values(Exposure_key{"Plus", "+", 150.f},
+                                           Exposure_key{"Minus", "-", 100.f / 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Still_case {
   const char* name;
