@@ -8,6 +8,7 @@
 #include "browser/program_exit.h"
 #include "browser/quit_question.h"
 #include "core/app_globals.h"
+#include "core/command_boundary.h"
 #include "core/preferences.h"
 
 MainWindowDrv::MainWindowDrv(int w, int h, const char* title) : MainWindow(w, h, title) {
@@ -26,11 +27,15 @@ void MainWindowDrv::on_close(Fl_Widget* w, void*) {
 }
 
 void MainWindowDrv::quit() {
-  if (!confirm_quit()) return;  // "Cancel": everything stays open
-  // Only Quit stores the browser state, so no other destruction can overwrite it.
-  if (g_dir_view && g_preferences) {
-    g_dir_view->save_state(*g_preferences);
-    g_preferences->flush();
-  }
-  delete this;
+  // A command like every other: started from an event a running job serves (a batch
+  // between two files), it is refused, and the program never ends inside that job.
+  Command().run([this] {
+    if (!confirm_quit()) return;  // "Cancel": everything stays open
+    // Only Quit stores the browser state, so no other destruction can overwrite it.
+    if (g_dir_view && g_preferences) {
+      g_dir_view->save_state(*g_preferences);
+      g_preferences->flush();
+    }
+    delete this;
+  });
 }

@@ -25,7 +25,7 @@ class MainWindowDrv : public MainWindow {
   void delete_directory() override;
   /// Unless the question about viewers with unsaved changes is cancelled (confirm_quit),
   /// stores the folder list's state, then deletes this window, which ends the program
-  /// with exit code 0.
+  /// with exit code 0. A command: refused while another job runs.
   void quit() override;
   void cut_copy(bool copy) override;
   void paste() override;

@@ -41,17 +41,13 @@ std::string unsaved_images_question(const std::vector<std::string>& names) {
 }
 
 bool confirm_quit() {
-  // A second Quit arriving while the question is open waits for its answer.
-  static bool asking = false;
-  if (asking) return false;
+  // A second Quit arriving while the question is open is refused at the command boundary:
+  // the question serves events as every message box does.
   if (g_preferences_dialog && !g_preferences_dialog->prompt_when_closing()) return true;
   const std::vector<std::string> names = unsaved_viewer_names();
   if (names.empty()) return true;
-  asking = true;
-  const int answer = ask_choice(unsaved_images_question(names), "Cancel", "Quit", nullptr,
-                                Return_key::first_button);
-  asking = false;
-  return answer == 1;
+  return ask_choice(unsaved_images_question(names), "Cancel", "Quit", nullptr,
+                    Return_key::first_button) == 1;
 }
 
 std::string delete_images_question(const std::vector<std::string>& names) {

@@ -2,18 +2,22 @@
 // the selection, and the written files appearing in the grid.
 #include <gtest/gtest.h>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Int_Input.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browser/browser_seam_setup.h"
 #include "browser/dir_view.h"
 #include "browser/icon_view.h"
+#include "browser/main_menu.h"
 #include "browser/main_window_drv.h"
 #include "browser/program_exit.h"
 #include "browser/selection_checks.h"
@@ -135,6 +139,58 @@ TEST_F(Main_window_batch_dialogs, BatchRotateDuringABatchResizeIsRefused) {
   EXPECT_FALSE(g_status_progress->visible());
   EXPECT_FALSE(d->shown());
 }
+
+// The user's Quit as an event served by a batch rotation between its two files: from the
+// menu or from the window's close box.
+MainWindowDrv* g_quitting_window = nullptr;
+bool g_quit_by_close_box = false;
+int g_quits_tried = 0;
+std::vector<int> g_exit_codes;
+void record_exit(int code) { g_exit_codes.push_back(code); }
+void quit_from_the_pump() {
+  if (!g_quitting_window || g_quits_tried > 0 || !g_status_progress->visible() ||
+      g_status_progress->value() < 1.f)
+    return;
+  ++g_quits_tried;
+  if (g_quit_by_close_box) {
+    Fl::e_number = FL_CLOSE;
+    Fl::e_keysym = 0;
+    g_quitting_window->do_callback();
+  } else {
+    g_menu_bar->picked(find_menu_item("&File/&Quit"));
+  }
+}
+
+class Quit_during_a_batch : public Main_window_batch_dialogs,
+                            public ::testing::WithParamInterface<bool> {};
+
+// One job at a time: Quit is refused with one alert, the program does not end inside the
+// batch, and the batch turns every file.
+TEST_P(Quit_during_a_batch, IsRefusedAndTheBatchEnds) {
+  g_exit_codes.clear();
+  const Exit_fn previous_exit = set_exit_function(record_exit);
+  Fl_Widget_Tracker alive(window);
+  g_quitting_window = window;
+  g_quit_by_close_box = GetParam();
+  g_quits_tried = 0;
+  const Event_pump_fn previous = set_event_pump(quit_from_the_pump);
+  window->rotate_images(90);
+  set_event_pump(previous);
+  g_quitting_window = nullptr;
+  set_exit_function(previous_exit);
+
+  EXPECT_EQ(g_quits_tried, 1);
+  EXPECT_EQ(m_messages.alerts, std::vector<std::string>{k_job_running_text});
+  EXPECT_TRUE(g_exit_codes.empty());
+  if (alive.deleted()) window = nullptr;  // quit inside the job: not to be deleted again
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(load("a.png").width(), 6);  // both turned
+  EXPECT_EQ(load("b.png").width(), 6);
+  EXPECT_FALSE(g_status_progress->visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Quit_during_a_batch, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CloseBox" : "Menu"; });
 
 TEST_F(Main_window_batch_dialogs, CropWritesTheSelectionAndShowsTheNewTiles) {
   window->crop_images();
