@@ -106,8 +106,9 @@ void ImageDialogDrv::set_image(std::unique_ptr<Hdr_image> image, const std::stri
     set_zoom_radio(0);
   }
 
-  // A new viewer is sized and placed inside the work area of the screen the pointer is on
-  // (the one the full-screen view takes): left to the window manager, a large one may
+  // A new viewer is sized for the work area of the screen the pointer is on (the one the
+  // full-screen view takes) and put with its centre under the pointer, moved only as far
+  // as needed to keep it inside that area: left to the window manager, a large one may
   // hang off the screen's bottom.
   int x = this->x(), y = this->y();
   if (w == 0 || h == 0) {
@@ -119,7 +120,7 @@ void ImageDialogDrv::set_image(std::unique_ptr<Hdr_image> image, const std::stri
         viewer_window_size(sw, sh, m_image ? m_image->width() : 0, m_image ? m_image->height() : 0);
     w = std::max(size.w, 1);
     h = size.h;
-    const Window_place place = viewer_window_place(sx, sy, sw, sh, w, h);
+    const Window_place place = viewer_window_place(sx, sy, sw, sh, {mx, my}, w, h);
     x = place.x;
     y = place.y;
   }

@@ -27,13 +27,17 @@ Window_size viewer_window_size(int work_w, int work_h, uint32_t iw, uint32_t ih)
   return s;
 }
 
-Window_place viewer_window_place(int work_x, int work_y, int work_w, int work_h, int w, int h) {
-  Window_place p;
-  // In 64 bits: a work area far from the origin must not overflow the sum.
-  p.x = int(int64_t(work_x) + std::max<int64_t>(0, (int64_t(work_w) - w) / 2));
-  p.y = int(int64_t(work_y) + k_viewer_title_room +
-            std::max<int64_t>(0, (int64_t(work_h) - k_viewer_title_room - h) / 2));
-  return p;
+Window_place viewer_window_place(int work_x, int work_y, int work_w, int work_h,
+                                 Window_place pointer, int w, int h) {
+  // In 64 bits: a work area far from the origin must not overflow the sums.
+  const int64_t left = work_x, top = int64_t(work_y) + k_viewer_title_room;
+  const int64_t right = int64_t(work_x) + work_w, bottom = int64_t(work_y) + work_h;
+  // The centre under the pointer, as the toolkit's hotspot puts it; then pushed back from
+  // the right and bottom edges, and last from the left and top ones, which win.
+  int64_t x = int64_t(pointer.x) - w / 2, y = int64_t(pointer.y) - h / 2;
+  x = std::max(left, std::min(x, right - w));
+  y = std::max(top, std::min(y, bottom - h));
+  return {int(x), int(y)};
 }
 
 Display_size capped_display_size(uint32_t iw, uint32_t ih, float zoom) {

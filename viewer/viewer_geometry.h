@@ -32,10 +32,13 @@ struct Window_place {
   int x = 0, y = 0;
 };
 
-/// Where a new w x h viewer goes in the work area (work_x, work_y, work_w, work_h): centred,
-/// with k_viewer_title_room above it counted as part of the window, never left of or above
-/// the area. A window of viewer_window_size therefore lies inside the area, title and all.
-Window_place viewer_window_place(int work_x, int work_y, int work_w, int work_h, int w, int h);
+/// Where a new w x h viewer goes: its centre under the pointer, then moved only as far as
+/// needed to lie inside the work area (work_x, work_y, work_w, work_h) with
+/// k_viewer_title_room above it counted as part of the window. One larger than the area
+/// keeps to its left edge and to the title room below its top. A window of
+/// viewer_window_size therefore lies inside the area, title and all.
+Window_place viewer_window_place(int work_x, int work_y, int work_w, int work_h,
+                                 Window_place pointer, int w, int h);
 
 struct Display_size {
   int w = 1, h = 1;

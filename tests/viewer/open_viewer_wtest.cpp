@@ -6,6 +6,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <functional>
 #include <memory>
@@ -127,6 +128,44 @@ TEST_P(Open_viewer, LargePictureOpensInsideTheWorkArea) {
     EXPECT_LE(v->y() + v->h(), sy + sh);
     delete_all_viewers();
   }
+}
+
+// Moves the X pointer to (x, y) on the root window and waits until the server has it.
+void warp_pointer(int x, int y) {
+  fl_open_display();
+  XWarpPointer(fl_display, 0L, RootWindow(fl_display, fl_screen), 0, 0, 0, 0, x, y);
+  XSync(fl_display, False);
+}
+
+// A small picture opens with its centre under the pointer, not in the middle of the work
+// area; near an edge it moves only as far as the area, title bar included, needs.
+TEST_P(Open_viewer, SmallPictureOpensCentredUnderThePointer) {
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  Fl::screen_work_area(sx, sy, sw, sh, 0);
+  const int w = 200, h = 100 + k_viewer_menu_height;  // a 200 x 100 picture and the menu
+  struct Spot {
+    int px, py;  // pointer
+    int x, y;    // the viewer's place
+  };
+  const Spot spots[] = {
+      {sx + sw / 4, sy + sh / 3, sx + sw / 4 - w / 2, sy + sh / 3 - h / 2},
+      {sx + sw - 250, sy + sh - 200, sx + sw - 250 - w / 2, sy + sh - 200 - h / 2},
+      {sx + 10, sy + 10, sx, sy + k_viewer_title_room},      // top left corner
+      {sx + sw - 1, sy + sh - 1, sx + sw - w, sy + sh - h},  // bottom right
+  };
+  for (const Spot& spot : spots) {
+    SCOPED_TRACE("pointer " + std::to_string(spot.px) + "," + std::to_string(spot.py));
+    warp_pointer(spot.px, spot.py);
+    ImageDialogDrv* v = GetParam().open(make_test_image(200, 100, k_type_png, grey));
+    ASSERT_NE(v, nullptr);
+    Fl::check();
+    EXPECT_EQ(v->w(), w);
+    EXPECT_EQ(v->h(), h);
+    EXPECT_EQ(v->x(), spot.x);
+    EXPECT_EQ(v->y(), spot.y);
+    delete_all_viewers();
+  }
+  warp_pointer(sx + sw / 2, sy + sh / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Open_viewer, ::testing::ValuesIn(k_ways),

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A new viewer, title bar and all, lies inside the work area it was sized for, also on a
-// second screen and below a panel; it is centred where there is room.
+// second screen and below a panel, wherever the pointer is.
 TEST(WindowPlace, NewViewerLiesInsideTheWorkArea) {
   struct Case {
     int sx, sy, sw, sh;
@@ -57,23 +57,54 @@ TEST(WindowPlace, NewViewerLiesInsideTheWorkArea) {
       {0, 27, 1920, 1173, 1500, 1072},    // below a top panel
       {1920, 0, 1280, 1024, 4000, 1000},  // a wide picture on the second screen
       {0, 0, 1280, 1024, 1000, 1010},     // as tall as the rule allows
-      {-1280, 40, 1280, 984, 100, 40000}, {0, 0, 1280, 1024, 200, 100},  // small: centred
+      {-1280, 40, 1280, 984, 100, 40000}, {0, 0, 1280, 1024, 200, 100},
+  };
+  for (const Case& c : cases)
+    for (const Window_place pointer :
+         {Window_place{c.sx, c.sy}, Window_place{c.sx + c.sw / 2, c.sy + c.sh / 2},
+          Window_place{c.sx + c.sw - 1, c.sy + c.sh - 1},
+          Window_place{c.sx + 5, c.sy + c.sh - 1}}) {
+      SCOPED_TRACE(std::to_string(c.sx) + "," + std::to_string(c.sy) + " " + std::to_string(c.iw) +
+                   "x" + std::to_string(c.ih) + " pointer " + std::to_string(pointer.x) + "," +
+                   std::to_string(pointer.y));
+      const Window_size size = viewer_window_size(c.sw, c.sh, c.iw, c.ih);
+      const Window_place p = viewer_window_place(c.sx, c.sy, c.sw, c.sh, pointer, size.w, size.h);
+      EXPECT_GE(p.x, c.sx);
+      EXPECT_LE(p.x + size.w, c.sx + c.sw);
+      EXPECT_GE(p.y - k_viewer_title_room, c.sy);
+      EXPECT_LE(p.y + size.h, c.sy + c.sh);
+    }
+}
+
+// The centre goes under the pointer; near an edge the window moves only as far as the
+// area, title room included, needs; one larger than the area keeps to its top left.
+TEST(WindowPlace, CentreUnderThePointerMovedOnlyAsFarAsNeeded) {
+  struct Case {
+    const char* what;
+    int px, py;  // pointer, in a 1280 x 1024 area at (0, 0), of a 200 x 125 window
+    int x, y;
+  };
+  const Case cases[] = {
+      {"room all round", 300, 700, 200, 638},
+      {"off centre on both axes", 1000, 200, 900, 138},
+      {"left edge", 20, 500, 0, 438},
+      {"right edge", 1270, 500, 1080, 438},
+      {"under the title room", 600, 40, 500, 30},
+      {"bottom edge", 600, 1020, 500, 899},
+      {"bottom right corner", 1279, 1023, 1080, 899},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.sx) + "," + std::to_string(c.sy) + " " + std::to_string(c.iw) +
-                 "x" + std::to_string(c.ih));
-    const Window_size size = viewer_window_size(c.sw, c.sh, c.iw, c.ih);
-    const Window_place p = viewer_window_place(c.sx, c.sy, c.sw, c.sh, size.w, size.h);
-    EXPECT_GE(p.x, c.sx);
-    EXPECT_LE(p.x + size.w, c.sx + c.sw);
-    EXPECT_GE(p.y - k_viewer_title_room, c.sy);
-    EXPECT_LE(p.y + size.h, c.sy + c.sh);
+    SCOPED_TRACE(c.what);
+    const Window_place p = viewer_window_place(0, 0, 1280, 1024, {c.px, c.py}, 200, 125);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
   }
-  const Window_place small = viewer_window_place(0, 0, 1280, 1024, 200, 125);
-  EXPECT_EQ(small.x, 540);
-  EXPECT_EQ(small.y, 30 + (1024 - 30 - 125) / 2);
-  // A window larger than the area starts at its corner, below the title room.
-  const Window_place large = viewer_window_place(100, 50, 800, 600, 900, 700);
+  // A second screen left of the first, below a panel: the same rule in its coordinates.
+  const Window_place left = viewer_window_place(-1280, 40, 1280, 984, {-1275, 60}, 200, 125);
+  EXPECT_EQ(left.x, -1280);
+  EXPECT_EQ(left.y, 70);
+  // Larger than the area: its left edge, below the title room, wherever the pointer is.
+  const Window_place large = viewer_window_place(100, 50, 800, 600, {850, 600}, 900, 700);
   EXPECT_EQ(large.x, 100);
   EXPECT_EQ(large.y, 80);
 }
