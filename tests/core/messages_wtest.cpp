@@ -8,9 +8,14 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+#include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/command_boundary.h"
 #include "core/messages.h"
+#include "tests/support/scripted_messages.h"
 
 namespace {
 
@@ -126,6 +131,77 @@ TEST(Fltk_messages, ReturnPicksTheHarmlessButtonWhereAsked) {
     EXPECT_EQ(answer, c.answer);
   }
 }
+
+// A second command started from a timer while a message box is open inside a command.
+struct Nested_start {
+  bool tried = false, ran = false, timed_out = false;
+  std::vector<std::string> alerts;  // of the second command
+  int polls = 0;
+};
+
+// Once the box is up: starts the second command, its alert recorded rather than shown over
+// the box, then closes the box. Gives up (closing whatever is open) after about 5 s.
+void start_a_command_and_close_the_box(void* data) {
+  auto* n = static_cast<Nested_start*>(data);
+  Fl_Window* box = shown_question();
+  if (!box && ++n->polls < 100) {
+    Fl::repeat_timeout(0.05, start_a_command_and_close_the_box, data);
+    return;
+  }
+  if (!box) {
+    n->timed_out = true;
+    return;
+  }
+  {
+    Scripted_messages recorded;
+    Command().run([n] { n->ran = true; });
+    n->alerts = recorded.alerts;
+  }
+  n->tried = true;
+  box->hide();
+}
+
+struct Box_case {
+  const char* name;
+  std::function<void()> show;
+};
+
+void PrintTo(const Box_case& c, std::ostream* os) { *os << c.name; }
+
+class Message_box_in_a_command : public ::testing::TestWithParam<Box_case> {};
+
+// Every message box of the toolkit runs its own event loop: a command started from it (a
+// timer, a menu) is refused while the command that opened the box runs.
+TEST_P(Message_box_in_a_command, RefusesACommandStartedWhileItIsOpen) {
+  set_message_backend(nullptr);
+  Nested_start nested;
+  Fl::add_timeout(0.05, start_a_command_and_close_the_box, &nested);
+  const Box_case& c = GetParam();
+  const bool done = Command().run([&] { c.show(); });
+  Fl::remove_timeout(start_a_command_and_close_the_box, &nested);
+  EXPECT_TRUE(done);
+  ASSERT_FALSE(nested.timed_out);
+  EXPECT_TRUE(nested.tried);
+  EXPECT_FALSE(nested.ran);
+  EXPECT_EQ(nested.alerts, std::vector<std::string>{k_job_running_text});
+  // The box gone, a command runs again.
+  bool ran = false;
+  EXPECT_TRUE(Command().run([&] { ran = true; }));
+  EXPECT_TRUE(ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, Message_box_in_a_command,
+    ::testing::Values(Box_case{"Alert", [] { show_alert("The disk is full."); }},
+                      Box_case{"Message", [] { show_message("Done."); }},
+                      Box_case{"Question",
+                               [] { ask_choice("Overwrite?", "Skip", "Overwrite", nullptr); }},
+                      Box_case{"QuestionReturnKeeps",
+                               [] {
+                                 ask_choice("Delete 1 image?", "Cancel", "Delete", nullptr,
+                                            Return_key::first_button);
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(As_label, doubles_at_signs_only) {
   EXPECT_EQ(as_label("a@b@@c&d%s"), "a@@b@@@@c&d%s");
