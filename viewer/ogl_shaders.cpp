@@ -70,7 +70,21 @@ vec3 image_at(vec2 at) {
   return top * (1.0 - f.y) + bottom * f.y;
 }
 
-vec3 boosted_xyz(vec2 at) { return RGBtoXYZ(image_at(at) * LUMINANCE_BOOST); }
+// The brightest boosted colour the encoding computes with. Its products and sums (3660 Y,
+// X + 15 Y + 3 Z) stay far below the largest float, and a colour this bright has long
+// saturated the luminance code (from Y of about 1.1e4); its chroma codes are ratios, which
+// scaling it down keeps. A brighter one is scaled to it, so nothing overflows whatever
+// the boost, and every other colour is boosted exactly as before.
+const float BRIGHTEST = 1.0e30;
+
+vec3 boosted_xyz(vec2 at) {
+  vec3 rgb = image_at(at);
+  float m = max(max(abs(rgb.r), abs(rgb.g)), abs(rgb.b));
+  // Decided without forming m * boost where that product could overflow.
+  bool too_bright = LUMINANCE_BOOST > 1.0 ? m > BRIGHTEST / LUMINANCE_BOOST
+                                          : m * LUMINANCE_BOOST > BRIGHTEST;
+  return RGBtoXYZ(too_bright ? rgb * (BRIGHTEST / m) : rgb * LUMINANCE_BOOST);
+}
 
 void main() {
   int column = int(fragTexCoord.s * COLUMNS);

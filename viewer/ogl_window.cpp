@@ -17,6 +17,7 @@
 #include "core/mat_convert.h"
 #include "core/messages.h"
 #include "viewer/ogl_shaders.h"
+#include "viewer/viewer_exposure.h"
 
 float g_luminance_boost = 10.0f;
 float g_gamma_factor = 1.0f;
@@ -49,30 +50,50 @@ constexpr GLsizei k_vertex_stride = 4 * sizeof(GLfloat);
 // block's whole size as the GL reports it (std140 rounds it up); this is the least.
 constexpr GLint k_uniform_bytes = 2 * sizeof(GLfloat);
 constexpr GLsizei k_log_bytes = 1024;
+// '+' multiplies the boost by this, '-' divides it.
+constexpr float k_boost_key_factor = 1.5f;
 
-/// Makes every value finite for the texture: NaN becomes 0, +inf the largest finite value
-/// and -inf the smallest (0 when none is finite). A non-finite texel would turn its own
-/// codes and its neighbours' averaged chroma into NaN, which clamps to a limit.
-void make_texels_finite(float* values, uint64_t count) {
-  float lowest = 0.f, highest = 0.f;
+// The largest magnitude a texel is uploaded with (2^126, a quarter of the largest float):
+// the shader's interpolation of two such texels cannot round past the largest float.
+// Ordinary pixels lie far below it; a file's infinity loads as the largest float.
+constexpr float k_brightest_texel = 0x1p126f;
+
+/// Makes the uploaded copy something the shader can compute with: NaN becomes 0, +inf the
+/// largest finite value and -inf the smallest (0 when none is finite); then a pixel whose
+/// largest magnitude passes k_brightest_texel is scaled down to it, its hue kept. A
+/// non-finite texel would turn its own codes and its neighbours' averaged chroma into NaN,
+/// which clamps to a limit.
+void make_texels_drawable(float* bgr, uint64_t pixels) {
+  const uint64_t count = pixels * 3;
+  float lowest = 0.f, highest = 0.f, largest = 0.f;
   bool any_finite = false, all_finite = true;
   for (uint64_t i = 0; i < count; ++i) {
-    const float v = values[i];
+    const float v = bgr[i];
     if (!std::isfinite(v)) {
       all_finite = false;
       continue;
     }
     lowest = any_finite ? std::min(lowest, v) : v;
     highest = any_finite ? std::max(highest, v) : v;
+    largest = std::max(largest, std::fabs(v));
     any_finite = true;
   }
-  if (all_finite) return;
-  for (uint64_t i = 0; i < count; ++i) {
-    float& v = values[i];
-    if (std::isnan(v))
-      v = 0.f;
-    else if (std::isinf(v))
-      v = v > 0.f ? highest : lowest;
+  if (!all_finite) {
+    for (uint64_t i = 0; i < count; ++i) {
+      float& v = bgr[i];
+      if (std::isnan(v))
+        v = 0.f;
+      else if (std::isinf(v))
+        v = v > 0.f ? highest : lowest;
+    }
+  }
+  if (largest <= k_brightest_texel) return;
+  for (uint64_t p = 0; p < pixels; ++p) {
+    float* t = bgr + 3 * p;
+    const float m = std::max({std::fabs(t[0]), std::fabs(t[1]), std::fabs(t[2])});
+    if (m <= k_brightest_texel) continue;
+    const float scale = k_brightest_texel / m;
+    for (int c = 0; c < 3; ++c) t[c] *= scale;
   }
 }
 
@@ -211,13 +232,18 @@ int OglWindow::handle(int event) {
     case FL_KEYBOARD: {
       const char* text = Fl::event_text();
       const char key = text ? text[0] : '\0';
+      // The boost stays a finite normal float, so the opposite key always takes a step
+      // back: one that would make it infinite, or lose it to zero, is skipped.
+      const Value_extent boost{g_luminance_boost, g_luminance_boost};
       if (key == '+') {
-        g_luminance_boost = float(double(g_luminance_boost) * 1.5);
+        if (exposure_factor_fits(k_boost_key_factor, boost))
+          g_luminance_boost = float(double(g_luminance_boost) * k_boost_key_factor);
         redraw();
         return 1;
       }
       if (key == '-') {
-        g_luminance_boost = float(double(g_luminance_boost) / 1.5);
+        if (exposure_factor_fits(1.f / k_boost_key_factor, boost))
+          g_luminance_boost = float(double(g_luminance_boost) / k_boost_key_factor);
         redraw();
         return 1;
       }
@@ -250,7 +276,7 @@ void OglWindow::upload_image() {
   }
   cv::Mat texels = image_to_mat(*m_image);
   // Only the uploaded copy: the window keeps the image as it was handed over.
-  make_texels_finite(texels.ptr<float>(), uint64_t(texels.total()) * 3);
+  make_texels_drawable(texels.ptr<float>(), uint64_t(texels.total()));
   glBindTexture(GL_TEXTURE_2D, s_gl.texture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB32F, GLsizei(iw), GLsizei(ih), 0, GL_BGR, GL_FLOAT,

@@ -13,11 +13,14 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/hdr_image.h"
+#include "core/image_save.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/viewer_windows.h"
 #include "viewer/image_dialog_drv.h"
 #include "viewer/ogl_window.h"
@@ -527,6 +530,59 @@ TEST_F(Hdr_window, NonFinitePixelsLeaveTheirNeighboursExact) {
   EXPECT_TRUE(std::isnan((*w.image())(1, 0, 0, 0)));
   EXPECT_TRUE(std::isinf((*w.image())(301, 1, 0, 2)));
 }
+
+struct Huge_case {
+  const char* name;
+  int plus_presses;  // '+' pressed this often before the picture is read
+  int window_h;      // the image's 3 rows shown 1:1, or stretched
+};
+
+void PrintTo(const Huge_case& c, std::ostream* os) { *os << c.name; }
+
+class Loaded_huge_values : public Hdr_window, public ::testing::WithParamInterface<Huge_case> {};
+
+// A file's infinities load as the largest float, finite: boosted, such a pixel must not
+// overflow in the shader, or its codes and its neighbours' averaged chroma are lost. The
+// file is written by the program's own writer and read by its loader.
+TEST_P(Loaded_huge_values, EncodeAsTheReferenceWhateverTheBoost) {
+  const Huge_case& c = GetParam();
+  struct Huge {
+    uint32_t x, y;
+    Rgb value;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Huge huge[] = {{0, 0, {inf, inf, inf}},          {1, 0, {3e38f, 1e38f, 2e37f}},
+                       {400, 1, {inf, .001f, .002f}},    {401, 1, {.003f, 3.4e38f, .001f}},
+                       {402, 1, {1e30f, 1e30f, 1e30f}},  {900, 0, {inf, inf, inf}},
+                       {900, 1, {inf, inf, inf}},        {900, 2, {3e38f, 3e38f, 3e38f}},
+                       {1300, 2, {nan, inf, .001f}},     {1301, 2, {2e38f, .002f, inf}},
+                       {1919, 2, {.002f, .001f, 3e38f}}, {1918, 1, {5e37f, 5e37f, 0.f}}};
+  auto image = make_test_image(k_columns, 3, k_type_exr, [&](uint32_t x, uint32_t y) {
+    for (const Huge& h : huge)
+      if (h.x == x && h.y == y) return h.value;
+    return background(x, y);
+  });
+  Temp_dir dir;
+  save_image_as(*image, dir.file("huge.exr"), k_type_exr);
+  auto loaded = std::make_unique<Hdr_image>(dir.file("huge.exr"));
+  ASSERT_EQ((*loaded)(0, 0, 0, 0), std::numeric_limits<float>::max());  // as loaded: finite
+  const Hdr_image reference = *loaded;
+
+  OglWindow& w = show(std::move(loaded), k_columns, c.window_h);
+  for (int i = 0; i < c.plus_presses; ++i) key(w, "+");
+  ASSERT_TRUE(std::isfinite(g_luminance_boost));
+  ASSERT_GE(g_luminance_boost, 10.f);
+  EXPECT_EQ(mismatches(read_back(w), reference, double(g_luminance_boost), k_columns, c.window_h),
+            std::vector<std::string>());
+  EXPECT_EQ(gl_errors(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boosts, Loaded_huge_values,
+    ::testing::Values(Huge_case{"DefaultBoost", 0, 3}, Huge_case{"DefaultBoostStretched", 0, 7},
+                      Huge_case{"BrightBoost", 150, 3}, Huge_case{"AsFarAsPlusGoes", 400, 3}),
+    [](const ::testing::TestParamInfo<Huge_case>& i) { return std::string(i.param.name); });
 
 TEST_F(Hdr_window, StretchedRampClampsAtItsEdges) {
   // Sixteen texels from dim red to bright blue, rows a stop apart, stretched to the
