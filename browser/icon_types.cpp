@@ -1,12 +1,19 @@
-// The five tile classes, each probing its file through its row of the format table.
+// The five tile classes, each probing its file through its row of the format table; the
+// JPEG tile runs the JPEG probe that also hands over the EXIF record it read, kept for
+// the thumbnail so that the record is parsed once.
 #include "browser/icon_types.h"
 
 #include "core/hdr_image.h"
+#include "core/header_probe.h"
 #include "core/image_formats.h"
 
 JPEG_icon::JPEG_icon(int x, int y, int w, int h, const std::string& n, const std::string& f)
     : Icon(x, y, w, h, n, f) {
-  take_format(*image_format(k_type_jpeg));
+  type = k_type_jpeg;
+  probe_header([this] {
+    read_jpeg_header_with_exif(path, width, height, exif);
+    m_exif_from_probe = true;
+  });
 }
 
 bool JPEG_icon::load_exif_thumbnail(const std::string& path, Thumbnail_planes& out,
@@ -15,8 +22,10 @@ bool JPEG_icon::load_exif_thumbnail(const std::string& path, Thumbnail_planes& o
 }
 
 void JPEG_icon::load_thumbnail() {
+  if (!m_exif_from_probe) exif = read_exif_record(path);
+  m_exif_from_probe = false;
   Thumbnail_planes embedded;
-  if (load_exif_thumbnail(path, embedded, exif)) {
+  if (exif_record_thumbnail(exif.get(), embedded)) {
     thumb_planes = std::move(embedded);
     show_pixels(interleaved_rgb(thumb_planes), int(thumb_planes.width), int(thumb_planes.height));
     return;

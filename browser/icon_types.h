@@ -8,16 +8,22 @@
 
 class JPEG_icon : public Icon {
  public:
+  /// The header probe also hands over the file's EXIF record: exif holds it from here on.
   JPEG_icon(int x, int y, int w, int h, const std::string& name, const std::string& folder);
-  /// The embedded EXIF thumbnail when there is one that decodes; else as Icon.
+  /// The embedded EXIF thumbnail when there is one that decodes; else as Icon. The first
+  /// thumbnail takes the record the probe read, so the EXIF data is parsed once; a later
+  /// one (the file was written since) reads the file's record again.
   void load_thumbnail() override;
   ExifData* exif_data() const override { return exif.get(); }
-  /// The EXIF path of load_thumbnail: the embedded thumbnail fitted into the box, decoded
-  /// from memory; exif receives the file's EXIF record (the old one released first).
+  /// The embedded thumbnail fitted into the box, decoded from memory; exif receives the
+  /// file's EXIF record (the old one released first).
   static bool load_exif_thumbnail(const std::string& path, Thumbnail_planes& out,
                                   Exif_record& exif);
 
   Exif_record exif;
+
+ private:
+  bool m_exif_from_probe = false;  // exif is the probe's, not yet used for a thumbnail
 };
 
 class PNG_icon : public Icon {

@@ -1,4 +1,4 @@
-// exif_orientation, keep_exif_markers, jpeg_orientation.
+// exif_orientation, keep_exif_markers, jpeg_exif_record, jpeg_orientation.
 #include "core/exif_orientation.h"
 
 #include <libexif/exif-data.h>
@@ -7,8 +7,6 @@
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
-
-#include "core/exif_thumbnail.h"
 
 uint32_t exif_orientation(const ExifData* data) {
   if (!data) return 1;
@@ -26,14 +24,17 @@ void keep_exif_markers(jpeg_decompress_struct& cinfo) {
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
 }
 
-uint32_t jpeg_orientation(const jpeg_decompress_struct& cinfo) {
+Exif_record jpeg_exif_record(const jpeg_decompress_struct& cinfo) {
   static constexpr char k_signature[6] = {'E', 'x', 'i', 'f', 0, 0};
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
     if (m->marker != JPEG_APP0 + 1 || !m->data || m->data_length < sizeof k_signature ||
         std::memcmp(m->data, k_signature, sizeof k_signature) != 0)
       continue;
-    const Exif_record data(exif_data_new_from_data(m->data, m->data_length));
-    return exif_orientation(data.get());
+    return Exif_record(exif_data_new_from_data(m->data, m->data_length));
   }
-  return 1;
+  return nullptr;
+}
+
+uint32_t jpeg_orientation(const jpeg_decompress_struct& cinfo) {
+  return exif_orientation(jpeg_exif_record(cinfo).get());
 }

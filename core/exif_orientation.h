@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-typedef struct _ExifData ExifData;
+#include "core/exif_record.h"
+
 struct jpeg_decompress_struct;
 
 /// The Orientation of IFD0 (1 to 8); 1 for a null record, a record without the tag, or
@@ -14,6 +15,9 @@ uint32_t exif_orientation(const ExifData* data);
 /// for jpeg_orientation.
 void keep_exif_markers(jpeg_decompress_struct& cinfo);
 
-/// After jpeg_read_header: the Orientation of the first APP1 marker holding EXIF data
-/// ("Exif\0\0"), 1 when there is none. Never calls back into libjpeg.
+/// After jpeg_read_header: the record of the first APP1 marker holding EXIF data
+/// ("Exif\0\0"), null when there is none. Never calls back into libjpeg.
+Exif_record jpeg_exif_record(const jpeg_decompress_struct& cinfo);
+
+/// The Orientation of that record, 1 when there is none.
 uint32_t jpeg_orientation(const jpeg_decompress_struct& cinfo);

@@ -102,9 +102,7 @@ Exif_record read_exif_record(const std::string& path) {
   return Exif_record(exif_loader_get_data(loader.get()));
 }
 
-bool load_exif_thumbnail(const std::string& path, Thumbnail_planes& out, Exif_record& exif) {
-  exif.reset();
-  exif = read_exif_record(path);
+bool exif_record_thumbnail(const ExifData* exif, Thumbnail_planes& out) {
   if (!exif || !exif->data || exif->size == 0) return false;
   std::vector<uint8_t> rgb;
   uint32_t w = 0, h = 0;
@@ -112,11 +110,17 @@ bool load_exif_thumbnail(const std::string& path, Thumbnail_planes& out, Exif_re
   try {
     // Cameras store the thumbnail as they store the picture: the tag turns both.
     Thumbnail_planes fitted =
-        oriented_thumbnail(thumbnail_from_rgb(rgb.data(), w, h), exif_orientation(exif.get()));
+        oriented_thumbnail(thumbnail_from_rgb(rgb.data(), w, h), exif_orientation(exif));
     if (fitted.empty()) return false;
     out = std::move(fitted);
     return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool load_exif_thumbnail(const std::string& path, Thumbnail_planes& out, Exif_record& exif) {
+  exif.reset();
+  exif = read_exif_record(path);
+  return exif_record_thumbnail(exif.get(), out);
 }

@@ -5,19 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/exif_record.h"
 #include "core/thumbnail_pixels.h"
-
-struct Exif_release {
-  void operator()(ExifData* data) const {
-    if (data) exif_data_unref(data);
-  }
-};
-/// One reference to an EXIF record, released with exif_data_unref.
-using Exif_record = std::unique_ptr<ExifData, Exif_release>;
 
 /// The file's EXIF record, null when it is not a regular file or holds no EXIF data.
 /// Reads only until the EXIF block is found; never waits on a named pipe.
@@ -35,9 +27,12 @@ bool decode_jpeg_rgb_memory(const uint8_t* bytes, size_t size, std::vector<uint8
                             uint32_t& width, uint32_t& height,
                             uint64_t max_pixels = k_max_exif_thumbnail_pixels);
 
-/// Reads the file's EXIF data into exif (null when it has none; an earlier record is
-/// released first), then decodes its embedded thumbnail from memory and fits it into the
+/// Decodes the thumbnail embedded in an EXIF record from memory and fits it into the
 /// thumbnail box, upright as the record's Orientation says. True when a thumbnail was
-/// made; false for no EXIF data, no embedded thumbnail, or one that cannot be decoded.
+/// made; false for a null record, no embedded thumbnail, or one that cannot be decoded.
 /// Never throws for bad data.
+bool exif_record_thumbnail(const ExifData* exif, Thumbnail_planes& out);
+
+/// Reads the file's EXIF data into exif (null when it has none; an earlier record is
+/// released first), then makes its embedded thumbnail as exif_record_thumbnail does.
 bool load_exif_thumbnail(const std::string& path, Thumbnail_planes& out, Exif_record& exif);

@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <utility>
 
 #include "core/exif_orientation.h"
 #include "core/image_errors.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-// libjpeg part of read_jpeg_header; false on any libjpeg error.
-bool jpeg_size(std::FILE* file, uint32_t& width, uint32_t& height) {
+// libjpeg part of read_jpeg_header; false on any libjpeg error. exif lives outside the
+// jump's frame and is read from a saved marker, never through libjpeg.
+bool jpeg_size(std::FILE* file, uint32_t& width, uint32_t& height, Exif_record& exif) {
   jpeg_decompress_struct cinfo;
   Jpeg_silent_error err;
   cinfo.err = jpeg_silent_errors(err);
@@ -33,8 +35,9 @@ bool jpeg_size(std::FILE* file, uint32_t& width, uint32_t& height) {
   // decoding a progressive file's whole scan data.
   jpeg_calc_output_dimensions(&cinfo);
   // The size as the picture is shown: upright, as the loader delivers it.
+  exif = jpeg_exif_record(cinfo);
   const Orientation_walk shown =
-      orientation_walk(jpeg_orientation(cinfo), cinfo.output_width, cinfo.output_height);
+      orientation_walk(exif_orientation(exif.get()), cinfo.output_width, cinfo.output_height);
   width = shown.shown_w;
   height = shown.shown_h;
   jpeg_destroy_decompress(&cinfo);
@@ -66,13 +69,21 @@ bool png_size(std::FILE* file, uint32_t& width, uint32_t& height) {
 }  // namespace
 
 void read_jpeg_header(const std::string& path, uint32_t& width, uint32_t& height) {
+  Exif_record exif;
+  read_jpeg_header_with_exif(path, width, height, exif);
+}
+
+void read_jpeg_header_with_exif(const std::string& path, uint32_t& width, uint32_t& height,
+                                Exif_record& exif) {
   std::FILE* file = open_regular_file(path);
   uint32_t w = 0, h = 0;
-  const bool ok = file && jpeg_size(file, w, h);
+  Exif_record record;
+  const bool ok = file && jpeg_size(file, w, h, record);
   if (file) std::fclose(file);
   if (!ok) throw Read_error("Cannot read jpeg header from file: " + path);
   width = w;
   height = h;
+  exif = std::move(record);
 }
 
 void read_exr_header(const std::string& path, uint32_t& width, uint32_t& height) {

@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "core/exif_record.h"
+
 /// The picture's size as shown, its EXIF Orientation applied (a file turned a quarter
 /// gives its stored height as width). Throws Read_error "Cannot read jpeg header from
 /// file: " + path.
 void read_jpeg_header(const std::string& path, uint32_t& width, uint32_t& height);
+/// read_jpeg_header, also handing over the EXIF record it read for the Orientation (null
+/// when the file has none), so that a JPEG tile parses its EXIF data once.
+void read_jpeg_header_with_exif(const std::string& path, uint32_t& width, uint32_t& height,
+                                Exif_record& exif);
 
 /// Size of the data window. Throws Read_error "Cannot read openexr header from file: ".
 void read_exr_header(const std::string& path, uint32_t& width, uint32_t& height);

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "browser/icon_types.h"
+#include "core/exif_orientation.h"
 #include "core/hdr_image.h"
 #include "core/image_formats.h"
 #include "core/image_save.h"
+#include "tests/support/exif_block_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tiff_fixture.h"
 
@@ -92,4 +94,33 @@ TEST(IconTypes, UnreadableHeaderKeepsTheRowsCodeAndMarksTheTile) {
     EXPECT_FALSE(tile->readable) << name;
     EXPECT_EQ(tile->type, image_format_for_name(name)->type) << name;
   }
+}
+
+// A JPEG tile parses its EXIF data once: the thumbnail comes from the very record the
+// header probe read. Once the file was written again, a new thumbnail reads the new one.
+TEST(IconTypes, JpegTileMakesItsThumbnailFromTheRecordItsProbeRead) {
+  Temp_dir dir;
+  Fl_Group::current(nullptr);
+  write_camera_jpeg(dir.file("camera.jpg"), 40, 30, 6);
+  std::unique_ptr<Icon> tile(make_icon_for_name("camera.jpg", dir.path()));
+  ASSERT_NE(tile, nullptr);
+  ExifData* probed = tile->exif_data();
+  ASSERT_NE(probed, nullptr);
+  EXPECT_EQ(exif_orientation(probed), 6u);
+  EXPECT_EQ(tile->width, 30u);
+  // Held here, no record read later can take its place in memory.
+  exif_data_ref(probed);
+  tile->load_thumbnail();
+  EXPECT_EQ(tile->exif_data(), probed);
+  EXPECT_EQ(tile->thumb_w, 96);  // the embedded 40 x 30, turned a quarter, fitted
+  EXPECT_EQ(tile->thumb_h, 128);
+
+  write_camera_jpeg(dir.file("camera.jpg"), 40, 30, 1);
+  tile->load_thumbnail();
+  ASSERT_NE(tile->exif_data(), nullptr);
+  EXPECT_NE(tile->exif_data(), probed);
+  EXPECT_EQ(exif_orientation(tile->exif_data()), 1u);
+  EXPECT_EQ(tile->thumb_w, 128);
+  EXPECT_EQ(tile->thumb_h, 96);
+  exif_data_unref(probed);
 }

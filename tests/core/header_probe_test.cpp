@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/exif_orientation.h"
+#include "core/exif_thumbnail.h"
 #include "core/image_errors.h"
+#include "tests/support/exif_block_fixture.h"
 #include "tests/support/exr_fixture.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/png_fixture.h"
@@ -58,6 +61,31 @@ TEST(ReadJpegHeader, BrokenFilesThrow) {
               "Cannot read jpeg header from file: " + dir.file(name));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "libjpeg stays silent";
   }
+}
+
+// The probe hands over the EXIF record it read for the Orientation: the file's record as
+// a reader of the whole file finds it, thumbnail and all; none for a file without one.
+TEST(ReadJpegHeader, HandsOverTheExifRecordItRead) {
+  Temp_dir dir;
+  write_camera_jpeg(dir.file("camera.jpg"), 40, 30, 6);
+  uint32_t w = 0, h = 0;
+  Exif_record exif;
+  read_jpeg_header_with_exif(dir.file("camera.jpg"), w, h, exif);
+  EXPECT_EQ(w, 30u);  // turned a quarter
+  EXPECT_EQ(h, 40u);
+  ASSERT_NE(exif, nullptr);
+  EXPECT_EQ(exif_orientation(exif.get()), 6u);
+  const Exif_record whole = read_exif_record(dir.file("camera.jpg"));
+  ASSERT_NE(whole, nullptr);
+  ASSERT_GT(whole->size, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(exif->data), exif->size),
+            std::string(reinterpret_cast<const char*>(whole->data), whole->size));
+
+  std::vector<uint8_t> rgb(8 * 6 * 3, 90);
+  write_jpeg(dir.file("plain.jpg"), 8, 6, 3, rgb.data());
+  read_jpeg_header_with_exif(dir.file("plain.jpg"), w, h, exif);  // the earlier record let go
+  EXPECT_EQ(exif, nullptr);
+  EXPECT_EQ(w, 8u);
 }
 
 TEST(ReadExrHeader, DataWindowSize) {
