@@ -37,18 +37,42 @@ struct Assembly {
   }
 };
 
-// The merge of one pixel, in double, straight from the formula.
+// The shortest (first of equal) and longest (last of equal) exposure.
+void roles(const std::vector<float>& t, size_t& shortest, size_t& longest) {
+  shortest = longest = 0;
+  for (size_t m = 0; m < t.size(); ++m) {
+    if (t[m] < t[shortest]) shortest = m;
+    if (t[m] >= t[longest]) longest = m;
+  }
+}
+
+// Whether exposure m's level z is a measurement: a clipped level counts only in the
+// shortest exposure, a black one only in the longest.
+bool measured(size_t m, size_t shortest, size_t longest, int z) {
+  return (m == shortest || z < 250) && (m == longest || z > 5);
+}
+
+// The merge of one pixel, in double, straight from the formula: the weighted mean of the
+// measured samples; a channel clipped in the shortest exposure, black in the longest or
+// without any measurement takes that one exposure's estimate.
 double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
                     const std::vector<float>& t) {
+  size_t shortest = 0, longest = 0;
+  roles(t, shortest, longest);
+  if (px[shortest][c] >= 250) return r.f_inv[c][px[shortest][c]] / t[shortest];
   double sum = 0, wsum = 0;
+  bool any = false;
   for (size_t m = 0; m < px.size(); ++m) {
     const int l = int(0.7152 * px[m][1] + 0.2126 * px[m][0] + 0.0722 * px[m][2] + 0.5);
     const int z = px[m][c];
+    if (!measured(m, shortest, longest, z)) continue;
+    any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
     const double w = double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6;
     sum += w * r.f_inv[c][z] / t[m];
     wsum += w;
   }
+  if (px[longest][c] <= 5 || !any) return r.f_inv[c][px[longest][c]] / t[longest];
   return sum / wsum;
 }
 
@@ -89,22 +113,35 @@ TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
   EXPECT_EQ(result(2, 0, 0, 1), 0.f);
 }
 
-// The merge of one pixel and channel as the weighted mean is formed: single-precision
-// pairs (W, W * Rad) summed in exposure order, then normalised and limited.
-float weighted_mean_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p,
-                         int c) {
+// The merge of one pixel and channel as the merge forms it: single-precision pairs
+// (W, W * Rad) of the measured samples summed in exposure order, then normalised and
+// limited; where the shortest exposure is clipped its estimate, else where the longest is
+// black or no sample is measured the longest's.
+float merged_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p, int c) {
   const Active_response& r = state.response.active;
   const uint64_t plane = series.planes[0].plane_size();
+  size_t shortest = 0, longest = 0;
+  roles(series.times, shortest, longest);
+  auto estimate = [&](size_t m) {
+    const float v = r.f_inv[c][series.pixels[m][c * plane + p]] / series.times[m];
+    return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
+  };
+  if (series.pixels[shortest][c * plane + p] >= 250) return estimate(shortest);
+  if (series.pixels[longest][c * plane + p] <= 5) return estimate(longest);
   float wsum = 0.f, sum = 0.f;
+  bool any = false;
   for (size_t m = 0; m < series.pixels.size(); ++m) {
     const uint8_t* px = series.pixels[m].data();
     const uint8_t z[3] = {px[p], px[plane + p], px[2 * plane + p]};
+    if (!measured(m, shortest, longest, z[c])) continue;
+    any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
     const float w = state.weights.row(c, z[c])[int(y) & 0xff];
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;
   }
+  if (!any) return estimate(longest);
   const float v = sum / (wsum + 1e-12f);
   return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
 }
@@ -151,7 +188,7 @@ TEST(BuildHdr, PatchSaturatedInEveryExposureIsNotDarkerThanItsBorder) {
           ASSERT_EQ(result(x, y, 0, c), top / 1.f) << x << "," << y << " channel " << c;
           ASSERT_GE(result(x, y, 0, c), ring_max);
         } else {
-          ASSERT_EQ(result(x, y, 0, c), weighted_mean_bits(*a.state, series, y * w + x, c))
+          ASSERT_EQ(result(x, y, 0, c), merged_bits(*a.state, series, y * w + x, c))
               << x << "," << y << " channel " << c;
         }
       }
@@ -213,8 +250,7 @@ TEST(BuildHdr, SunClippedInTheShortestNoisyExposureTakesItsValue) {
           continue;
         }
         // Outside the sun the shortest exposure is under the clip level.
-        ASSERT_EQ(v, weighted_mean_bits(*a.state, series, p, c))
-            << x << "," << y << " channel " << c;
+        ASSERT_EQ(v, merged_bits(*a.state, series, p, c)) << x << "," << y << " channel " << c;
       }
     }
     EXPECT_GT(sun, 200);
@@ -332,12 +368,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Cancel_case{true, 10, {"Reducing noise", "Assembling images"}}));
 
 int g_align_calls = 0;
-int align_cancelled(std::vector<Exposure_planes>&, Progress&, std::vector<int>&) {
+int align_cancelled(std::vector<Exposure_planes>&, Progress&, std::vector<int>&, Exposure_shifts&) {
   ++g_align_calls;
   return -1;
 }
 int align_clear_first_pixel(std::vector<Exposure_planes>& exposures, Progress& progress,
-                            std::vector<int>&) {
+                            std::vector<int>&, Exposure_shifts&) {
   ++g_align_calls;
   progress.start(0, 0, 1, "Aligning images");
   for (auto& e : exposures)
