@@ -49,8 +49,8 @@ void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_
       const float y = k_lum_g * float(z[1]) + k_lum_r * float(z[0]) + k_lum_b * float(z[2]) + 0.5f;
       const int l = int(y) & 0xff;
       for (int c = 0; c < 3; ++c) {
-        if (m == shortest) high[c] = z[c] >= k_clipped_level;
-        if (m == longest) low[c] = z[c] <= k_black_level;
+        if (m == shortest) high[c] = z[c] >= k_clipped_level || l >= k_clipped_level;
+        if (m == longest) low[c] = z[c] <= k_black_level || l <= k_black_level;
         const float* pair = pairs[3 * m + c] + 2 * (z[c] * 256 + l);
         wsum[c] += pair[0];
         sum[c] += pair[1];
@@ -88,16 +88,6 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
     for (size_t m = 0; m < n; ++m) {
       const __m256i z[3] = {levels8(planes[3 * m], p), levels8(planes[3 * m + 1], p),
                             levels8(planes[3 * m + 2], p)};
-      if (m == shortest) {
-        for (int c = 0; c < 3; ++c)
-          high[c] = _mm256_cmpgt_epi32(z[c], _mm256_set1_epi32(k_clipped_level - 1));
-        // Every lane takes the shortest exposure's estimate: the sums are not needed.
-        const __m256i all = _mm256_and_si256(_mm256_and_si256(high[0], high[1]), high[2]);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(all)) == 0xff) break;
-      }
-      if (m == longest)
-        for (int c = 0; c < 3; ++c)
-          low[c] = _mm256_cmpgt_epi32(_mm256_set1_epi32(k_black_level + 1), z[c]);
       const __m256 y = _mm256_add_ps(
           _mm256_add_ps(
               _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(k_lum_g), _mm256_cvtepi32_ps(z[1])),
@@ -105,6 +95,18 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
               _mm256_mul_ps(_mm256_set1_ps(k_lum_b), _mm256_cvtepi32_ps(z[2]))),
           _mm256_set1_ps(0.5f));
       const __m256i l = _mm256_and_si256(_mm256_cvttps_epi32(y), _mm256_set1_epi32(0xff));
+      if (m == shortest) {
+        for (int c = 0; c < 3; ++c)
+          high[c] =
+              _mm256_cmpgt_epi32(_mm256_max_epi32(z[c], l), _mm256_set1_epi32(k_clipped_level - 1));
+        // Every lane takes the shortest exposure's estimate: the sums are not needed.
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(high[0], high[1]), high[2]);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(all)) == 0xff) break;
+      }
+      if (m == longest)
+        for (int c = 0; c < 3; ++c)
+          low[c] =
+              _mm256_cmpgt_epi32(_mm256_set1_epi32(k_black_level + 1), _mm256_min_epi32(z[c], l));
       for (int c = 0; c < 3; ++c) {
         const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(z[c], 8), l);
         const double* table = reinterpret_cast<const double*>(pairs[3 * m + c]);
@@ -168,15 +170,6 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
     for (size_t m = 0; m < n; ++m) {
       const __m512i z[3] = {levels16(planes[3 * m], p), levels16(planes[3 * m + 1], p),
                             levels16(planes[3 * m + 2], p)};
-      if (m == shortest) {
-        for (int c = 0; c < 3; ++c)
-          high[c] = _mm512_cmpge_epi32_mask(z[c], _mm512_set1_epi32(k_clipped_level));
-        // Every lane takes the shortest exposure's estimate: the sums are not needed.
-        if ((high[0] & high[1] & high[2]) == 0xffff) break;
-      }
-      if (m == longest)
-        for (int c = 0; c < 3; ++c)
-          low[c] = _mm512_cmple_epi32_mask(z[c], _mm512_set1_epi32(k_black_level));
       const __m512 y = _mm512_add_ps(
           _mm512_add_ps(
               _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(k_lum_g), _mm512_cvtepi32_ps(z[1])),
@@ -184,6 +177,17 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
               _mm512_mul_ps(_mm512_set1_ps(k_lum_b), _mm512_cvtepi32_ps(z[2]))),
           _mm512_set1_ps(0.5f));
       const __m512i l = _mm512_and_si512(_mm512_cvttps_epi32(y), _mm512_set1_epi32(0xff));
+      if (m == shortest) {
+        for (int c = 0; c < 3; ++c)
+          high[c] = _mm512_cmpge_epi32_mask(_mm512_max_epi32(z[c], l),
+                                            _mm512_set1_epi32(k_clipped_level));
+        // Every lane takes the shortest exposure's estimate: the sums are not needed.
+        if ((high[0] & high[1] & high[2]) == 0xffff) break;
+      }
+      if (m == longest)
+        for (int c = 0; c < 3; ++c)
+          low[c] =
+              _mm512_cmple_epi32_mask(_mm512_min_epi32(z[c], l), _mm512_set1_epi32(k_black_level));
       for (int c = 0; c < 3; ++c) {
         const __m512i index = _mm512_add_epi32(_mm512_slli_epi32(z[c], 8), l);
         const double* table = reinterpret_cast<const double*>(pairs[3 * m + c]);

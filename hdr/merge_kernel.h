@@ -9,9 +9,9 @@
 /// 2 * (z * 256 + L), the weight W and the weighted irradiance W * Rad of one exposure.
 constexpr uint64_t k_pair_table_floats = 2 * 256 * 256;
 
-/// Channel levels from which a sample counts as clipped: a level this close to white is
-/// a lower bound of the irradiance (JPEG noise and rounding leave a saturated area a few
-/// levels under 255), one this close to black an upper bound.
+/// Levels (of a channel, or of the luminance) from which a sample counts as clipped: a
+/// level this close to white is a lower bound of the irradiance (JPEG noise and rounding
+/// leave a saturated area a few levels under 255), one this close to black an upper bound.
 constexpr int k_clipped_level = 250;
 constexpr int k_black_level = 5;
 
@@ -39,9 +39,10 @@ constexpr float k_no_weight = -0.f;
 /// (z, L) over m = 0..n-1 in that order, then out[c][p] = sum / (weight sum + 1e-12), NaN
 /// and negative values made 0 and values beyond the largest float made the largest float.
 /// planes[3m + c] is channel c of exposure m. With floor, a channel at level 250 or more
-/// in the shortest exposure takes instead shortest_rad[c][its level], else one at 5 or
-/// less in the longest longest_rad[c][its level], else one whose every sample carried no
-/// weight (k_no_weight) longest_rad[c][its level], limited in the same way.
+/// in the shortest exposure, or of a pixel at luminance level 250 or more there, takes
+/// instead shortest_rad[c][its level]; else one at 5 or less in the longest (or of a pixel
+/// at luminance level 5 or less there) longest_rad[c][its level]; else one whose every
+/// sample carried no weight (k_no_weight) longest_rad[c][its level]; limited in the same way.
 void merge_pixels(const uint8_t* const* planes, const float* const* pairs, size_t n, uint64_t first,
                   uint64_t count, float* const out[3], const Floor_irradiance* floor = nullptr);
 

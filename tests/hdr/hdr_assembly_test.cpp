@@ -53,17 +53,23 @@ bool measured(size_t m, size_t shortest, size_t longest, int z) {
 }
 
 // The merge of one pixel, in double, straight from the formula: the weighted mean of the
-// measured samples; a channel clipped in the shortest exposure, black in the longest or
-// without any measurement takes that one exposure's estimate.
+// measured samples; a channel clipped in the shortest exposure, black in the longest (in
+// itself or by the luminance) or without any measurement takes that one exposure's estimate.
 double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
                     const std::vector<float>& t) {
   size_t shortest = 0, longest = 0;
   roles(t, shortest, longest);
-  if (px[shortest][c] >= 250) return r.f_inv[c][px[shortest][c]] / t[shortest];
+  auto luminance = [&](size_t m) {
+    return int(0.7152 * px[m][1] + 0.2126 * px[m][0] + 0.0722 * px[m][2] + 0.5);
+  };
+  if (px[shortest][c] >= 250 || luminance(shortest) >= 250)
+    return r.f_inv[c][px[shortest][c]] / t[shortest];
+  if (px[longest][c] <= 5 || luminance(longest) <= 5)
+    return r.f_inv[c][px[longest][c]] / t[longest];
   double sum = 0, wsum = 0;
   bool any = false;
   for (size_t m = 0; m < px.size(); ++m) {
-    const int l = int(0.7152 * px[m][1] + 0.2126 * px[m][0] + 0.0722 * px[m][2] + 0.5);
+    const int l = luminance(m);
     const int z = px[m][c];
     if (!measured(m, shortest, longest, z)) continue;
     any = true;
@@ -72,7 +78,7 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
     sum += w * r.f_inv[c][z] / t[m];
     wsum += w;
   }
-  if (px[longest][c] <= 5 || !any) return r.f_inv[c][px[longest][c]] / t[longest];
+  if (!any) return r.f_inv[c][px[longest][c]] / t[longest];
   return sum / wsum;
 }
 
@@ -126,8 +132,15 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
     const float v = r.f_inv[c][series.pixels[m][c * plane + p]] / series.times[m];
     return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
   };
-  if (series.pixels[shortest][c * plane + p] >= 250) return estimate(shortest);
-  if (series.pixels[longest][c * plane + p] <= 5) return estimate(longest);
+  auto luminance = [&](size_t m) {
+    const uint8_t* px = series.pixels[m].data();
+    return int(0.7152f * float(px[plane + p]) + 0.2126f * float(px[p]) +
+               0.0722f * float(px[2 * plane + p]) + 0.5f);
+  };
+  if (series.pixels[shortest][c * plane + p] >= 250 || luminance(shortest) >= 250)
+    return estimate(shortest);
+  if (series.pixels[longest][c * plane + p] <= 5 || luminance(longest) <= 5)
+    return estimate(longest);
   float wsum = 0.f, sum = 0.f;
   bool any = false;
   for (size_t m = 0; m < series.pixels.size(); ++m) {

@@ -73,8 +73,8 @@ struct Floor_input : Kernel_input {
     levels[(3 * 0 + 1) * pixels + 700] = 100;
     // The rule's edges: levels (r, g, b) per exposure, each pixel in a different lane of
     // its vector group. Only the shortest exposure decides a clipped channel, only the
-    // longest a black one, each channel for itself; clipped in the shortest wins over
-    // black in the longest.
+    // longest a black one, each channel for itself or all by the luminance; clipped in the
+    // shortest wins over black in the longest.
     const struct {
       uint64_t p;
       uint8_t rgb[n][3];
@@ -104,6 +104,11 @@ struct Floor_input : Kernel_input {
         {224, {{255, 100, 100}, {100, 100, 100}, {0, 100, 100}}},
         {225, {{255, 255, 255}, {100, 100, 100}, {0, 0, 0}}},
         {226, {{120, 250, 100}, {120, 249, 5}, {120, 6, 5}}},
+        // Luminance level 250 with blue at 236 in the shortest: every channel takes it.
+        {227, {{255, 250, 236}, {255, 255, 255}, {245, 245, 245}}},
+        {228, {{255, 249, 236}, {255, 255, 255}, {245, 245, 245}}},
+        // Luminance level 5 in the longest with red at 20: every channel takes it.
+        {229, {{2, 2, 2}, {10, 3, 3}, {20, 1, 1}}},
     };
     for (const auto& e : edges)
       for (size_t m = 0; m < n; ++m)
@@ -136,9 +141,13 @@ struct Floor_input : Kernel_input {
   }
   uint8_t level(size_t m, int c, uint64_t p) const { return levels[(3 * m + c) * pixels + p]; }
   // 0 the weighted mean, 1 the shortest exposure's estimate, 2 the longest's.
+  int luminance(size_t m, uint64_t p) const {
+    return int(0.7152f * float(level(m, 1, p)) + 0.2126f * float(level(m, 0, p)) +
+               0.0722f * float(level(m, 2, p)) + 0.5f);
+  }
   int kind(uint64_t p, int c) const {
-    if (level(floor.shortest, c, p) >= 250) return 1;
-    if (level(floor.longest, c, p) <= 5) return 2;
+    if (level(floor.shortest, c, p) >= 250 || luminance(floor.shortest, p) >= 250) return 1;
+    if (level(floor.longest, c, p) <= 5 || luminance(floor.longest, p) <= 5) return 2;
     if (c == 1 && std::find(unweighted.begin(), unweighted.end(), p) != unweighted.end()) return 2;
     return 0;
   }
@@ -217,8 +226,10 @@ TEST_P(MergeKernels, ClippedInTheShortestOrBlackInTheLongestTakesThatExposure) {
   EXPECT_GT(kinds[1], 100);
   EXPECT_GT(kinds[2], 100);
   // The pixels merged by their mean in some channel and floored in another.
-  for (uint64_t p : {222ull, 223ull, 224ull, 226ull})
+  for (uint64_t p : {222ull, 223ull, 224ull, 226ull, 228ull})
     EXPECT_NE(input.kind(p, 0) == 0, input.kind(p, 1) == 0 && input.kind(p, 2) == 0) << p;
+  for (uint64_t p : {227ull, 229ull})
+    EXPECT_TRUE(input.kind(p, 0) != 0 && input.kind(p, 1) != 0 && input.kind(p, 2) != 0) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MergeKernels, ::testing::Values("scalar", "avx2", "avx512"));
