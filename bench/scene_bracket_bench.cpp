@@ -182,12 +182,25 @@ struct Bracket {
   }
 };
 
-Hdr_image merged(std::vector<Exposure_planes>& planes, const std::vector<float>& times) {
+uint32_t g_align_seed = 1;
+int align_seeded(std::vector<Exposure_planes>& exposures, Progress& progress,
+                 std::vector<int>& uncompared, Exposure_shifts& shifts) {
+  return align_exposures_seeded(exposures, progress, g_align_seed, &uncompared, &shifts);
+}
+
+// The merge as HDR creation runs it; with align, "Align images" on (seeded with align_seed).
+Hdr_image merged(std::vector<Exposure_planes>& planes, const std::vector<float>& times,
+                 bool align = false, uint32_t align_seed = 1) {
   auto state = std::make_unique<Assembly_state>();
   Assembly_settings settings;  // sRGB
+  settings.align = align;
+  settings.align_exposures = align_seeded;
+  g_align_seed = align_seed;
   Silent_progress progress;
   Message_questions questions;  // sRGB asks nothing
-  Hdr_image result(k_width, k_height, 1, 3, 0.f);
+  const uint32_t w = planes.empty() ? 0 : planes[0].width;
+  const uint32_t h = planes.empty() ? 0 : planes[0].height;
+  Hdr_image result(int(w), int(h), 1, 3, 0.f);
   build_hdr(*state, result, planes, times, settings, progress, questions);
   return result;
 }
@@ -309,13 +322,14 @@ bool applied_shift(const std::vector<uint8_t>& original, const std::vector<uint8
   return false;
 }
 
-// Share of pixels (away from the borders the shifts uncover) more than 1 EV off.
-double off_by_a_stop_pct(const Hdr_image& r, int ox, int oy) {
+// Share of values more than 1 EV off, away from the borders the shifts uncover (or, with
+// border, within 16 pixels of the frame's edge only).
+double off_by_a_stop_pct(const Hdr_image& r, int ox, int oy, bool border = false) {
   const std::vector<double> errors = log_errors(r, ox, oy, nullptr);
   uint64_t off = 0, counted = 0;
   for (uint32_t y = 0; y < k_height; ++y)
     for (uint32_t x = 0; x < k_width; ++x) {
-      if (x < 16 || y < 16 || x + 16 >= k_width || y + 16 >= k_height) continue;
+      if (border == !(x < 16 || y < 16 || x + 16 >= k_width || y + 16 >= k_height)) continue;
       const uint64_t i = (uint64_t(y) * k_width + x) * 3;
       for (int c = 0; c < 3; ++c, ++counted) off += errors[i + uint64_t(c)] > 1.0;
     }
@@ -356,7 +370,17 @@ void BM_scene_bracket_alignment(benchmark::State& state) {
         100.0 * double(clipped) / double(plane);
   }
   const int ox = k_pad + k_step_x * int(mid), oy = k_pad + k_step_y * int(mid);
-  state.counters["off_1ev_pct_aligned"] = off_by_a_stop_pct(merged(b.planes, b.times), ox, oy);
+  // The merge of the bracket with "Align images", as HDR creation runs it.
+  Bracket to_align(true);
+  const Hdr_image aligned = merged(to_align.planes, to_align.times, true, uint32_t(state.range(0)));
+  state.counters["off_1ev_pct_aligned"] = off_by_a_stop_pct(aligned, ox, oy);
+  state.counters["off_1ev_pct_aligned_border"] = off_by_a_stop_pct(aligned, ox, oy, true);
+  uint64_t zero = 0;
+  const uint64_t plane = aligned.plane_size();
+  for (uint64_t i = 0; i < plane; ++i)
+    zero += aligned.data()[i] == 0.f && aligned.data()[plane + i] == 0.f &&
+            aligned.data()[2 * plane + i] == 0.f;
+  state.counters["zero_pixels_aligned"] = double(zero);
   Bracket unaligned(true);
   state.counters["off_1ev_pct_unaligned"] =
       off_by_a_stop_pct(merged(unaligned.planes, unaligned.times), ox, oy);
@@ -371,6 +395,59 @@ BENCHMARK(BM_scene_bracket_alignment)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// Single pixels at the clip level, merged with the sRGB response. A grey pixel at levels
+// 247..252 in the shortest frame whose longer frames JPEG ringing left at 252: the merge
+// as a share of the shortest frame's estimate, and the largest jump between adjacent
+// levels, for the two-frame bracket (times 1, 4) and the five frames of the scene. And a
+// saturated red light: red at 255 in every frame, luminance level 127 in the shortest:
+// its red against the lower bound f_inv(255) / t_min that the shortest frame proves.
+void BM_clip_level_cases(benchmark::State& state) {
+  const Fixed_responses responses = make_fixed_responses();
+  const float* f_inv = responses.f_inv_srgb.data();
+  auto merge_grey = [&](const std::vector<float>& times, int first, int last, uint8_t longer) {
+    const uint32_t w = uint32_t(last - first + 1);
+    std::vector<std::vector<uint8_t>> pixels(times.size(), std::vector<uint8_t>(w * 3, longer));
+    for (int z = first; z <= last; ++z)
+      for (int c = 0; c < 3; ++c) pixels[0][c * w + uint32_t(z - first)] = uint8_t(z);
+    std::vector<Exposure_planes> planes;
+    for (auto& p : pixels) planes.push_back({p.data(), w, 1, 3});
+    const Hdr_image r = merged(planes, times);
+    std::vector<double> share;
+    for (int z = first; z <= last; ++z)
+      share.push_back(r.data()[z - first] / (f_inv[z] / times[0]));
+    return share;
+  };
+  std::vector<double> two, five;
+  for (auto _ : state) {
+    two = merge_grey({1.f, 4.f}, 247, 252, 252);
+    five = merge_grey(k_times, 247, 252, 252);
+  }
+  auto largest_jump_pct = [](const std::vector<double>& share) {
+    double jump = 0;
+    for (size_t i = 1; i < share.size(); ++i)
+      jump = std::max(jump, 100 * std::abs(share[i] / share[i - 1] - 1));
+    return jump;
+  };
+  state.counters["two_frames_249_pct"] = 100 * two[2];
+  state.counters["two_frames_250_pct"] = 100 * two[3];
+  state.counters["two_frames_largest_jump_pct"] = largest_jump_pct(two);
+  state.counters["five_frames_249_pct"] = 100 * five[2];
+  state.counters["five_frames_largest_jump_pct"] = largest_jump_pct(five);
+
+  // The red light: green and blue at level 92 in the shortest frame, as the response
+  // gives them in the longer ones.
+  const float gb = f_inv[92];
+  std::vector<std::vector<uint8_t>> red(k_times.size(), std::vector<uint8_t>(3));
+  std::vector<Exposure_planes> planes;
+  for (size_t m = 0; m < k_times.size(); ++m) {
+    red[m] = {255, srgb_level(gb * k_times[m], f_inv), srgb_level(gb * k_times[m], f_inv)};
+    planes.push_back({red[m].data(), 1, 1, 3});
+  }
+  const Hdr_image r = merged(planes, k_times);
+  state.counters["red_light_ratio_to_bound"] = r.data()[0] / (f_inv[255] / k_times[0]);
+}
+BENCHMARK(BM_clip_level_cases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -351,7 +351,7 @@ bool find_shift(const Exposure_planes& a, const Exposure_planes& b, int x, int y
 }  // namespace
 
 int align_exposures_seeded(std::vector<Exposure_planes>& exposures, Progress& progress,
-                           uint32_t seed, std::vector<int>* uncompared) {
+                           uint32_t seed, std::vector<int>* uncompared, Exposure_shifts* shifts) {
   const int n = int(exposures.size());
   if (n == 0) return 0;
   std::vector<int> xs(size_t(n), 0), ys(size_t(n), 0), missed;
@@ -383,10 +383,12 @@ int align_exposures_seeded(std::vector<Exposure_planes>& exposures, Progress& pr
   for (int j = 0; j < n; ++j)
     translate_exposure(exposures[size_t(j)], xs[size_t(j)], ys[size_t(j)]);
   if (uncompared) *uncompared = missed;
+  if (shifts) *shifts = {xs, ys};
   return 0;
 }
 
 int align_exposures(std::vector<Exposure_planes>& exposures, Progress& progress,
-                    std::vector<int>& uncompared) {
-  return align_exposures_seeded(exposures, progress, uint32_t(std::time(nullptr)), &uncompared);
+                    std::vector<int>& uncompared, Exposure_shifts& shifts) {
+  return align_exposures_seeded(exposures, progress, uint32_t(std::time(nullptr)), &uncompared,
+                                &shifts);
 }

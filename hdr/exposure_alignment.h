@@ -81,9 +81,11 @@ void translate_exposure(Exposure_planes& exposure, int dx, int dy);
 /// different sizes, no region textured in exposure i and unclipped in both, or no clear
 /// best shift: another shift matches as well (a tie), or the best match is hardly better
 /// than a typical one (a region of noise). Region searches are seeded with seed + i.
+/// shifts, when given, is set to the translation of every exposure (translate_exposure).
 int align_exposures_seeded(std::vector<Exposure_planes>& exposures, Progress& progress,
-                           uint32_t seed, std::vector<int>* uncompared = nullptr);
+                           uint32_t seed, std::vector<int>* uncompared = nullptr,
+                           Exposure_shifts* shifts = nullptr);
 
 /// As above, seeded with the current time; fits Align_exposures_fn of the assembly.
 int align_exposures(std::vector<Exposure_planes>& exposures, Progress& progress,
-                    std::vector<int>& uncompared);
+                    std::vector<int>& uncompared, Exposure_shifts& shifts);

@@ -100,60 +100,144 @@ int reduce_noise(std::vector<Exposure_planes>& exposures, const std::vector<floa
 // power-of-two distance the look-ups of one pixel in all tables would evict each other.
 constexpr uint64_t k_pair_table_stride = k_pair_table_floats + 17 * 16;
 
+// The exposures with the shortest and the longest time among members (the first of equal
+// shortest, the last of equal longest), as indices into members.
+void shortest_and_longest(const std::vector<size_t>& members, const std::vector<float>& t,
+                          size_t& shortest, size_t& longest) {
+  shortest = longest = 0;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (t[members[i]] < t[members[shortest]]) shortest = i;
+    if (t[members[i]] >= t[members[longest]]) longest = i;
+  }
+}
+
 // Per exposure and channel, the pair (W_c[z][L], W_c[z][L] * Rad_c[z][m]) for every level
-// and luminance level: the products a per-pixel evaluation would form, taken once.
-// Table 3m + c starts at (3m + c) * k_pair_table_stride.
+// and luminance level: the products a per-pixel evaluation would form, taken once. A level
+// that is no measurement in this exposure (clipped unless it is the shortest, black unless
+// it is the longest) carries no weight. Table 3m + c starts at (3m + c) * k_pair_table_stride.
 std::vector<float> pair_tables(const Weight_tables& weights,
-                               const std::vector<Response_table> rad[3]) {
+                               const std::vector<Response_table> rad[3], size_t shortest,
+                               size_t longest) {
   const size_t n = rad[0].size();
   std::vector<float> pairs(3 * n * k_pair_table_stride);
   for (size_t m = 0; m < n; ++m)
     for (int c = 0; c < 3; ++c) {
       float* table = pairs.data() + (m * 3 + c) * k_pair_table_stride;
       for (int z = 0; z < k_response_levels; ++z) {
+        const bool counted =
+            (m == shortest || z < k_clipped_level) && (m == longest || z > k_black_level);
         const float* w = weights.row(c, z);
         const float irradiance = rad[c][m][z];
         float* out = table + 2 * z * k_response_levels;
         for (int l = 0; l < k_response_levels; ++l) {
-          out[2 * l] = w[l];
-          out[2 * l + 1] = w[l] * irradiance;
+          out[2 * l] = counted ? w[l] : k_no_weight;
+          out[2 * l + 1] = counted ? w[l] * irradiance : k_no_weight;
         }
       }
     }
   return pairs;
 }
 
-// The weighted mean. Pixels are taken in n equal runs, each followed by one progress step,
-// so the bar moves and "Cancel" is seen as often as with one pass per exposure; every
-// pixel still sums its exposures in ascending order.
+// The planes, tables and clipping floor of the merge over some of the exposures.
+struct Merge_inputs {
+  std::vector<const float*> tables;
+  std::vector<const uint8_t*> planes;
+  Floor_irradiance floor;
+
+  Merge_inputs(const std::vector<size_t>& members, const std::vector<Exposure_planes>& exposures,
+               const std::vector<float>& t, const std::vector<float>& pairs,
+               const std::vector<Response_table> rad[3]) {
+    for (size_t m : members)
+      for (uint32_t c = 0; c < 3; ++c) {
+        tables.push_back(pairs.data() + (m * 3 + c) * k_pair_table_stride);
+        planes.push_back(exposures[m].plane(c));
+      }
+    if (members.empty()) return;
+    shortest_and_longest(members, t, floor.shortest, floor.longest);
+    for (int c = 0; c < 3; ++c) {
+      floor.shortest_rad[c] = rad[c][members[floor.shortest]].data();
+      floor.longest_rad[c] = rad[c][members[floor.longest]].data();
+    }
+  }
+  void run(uint64_t first, uint64_t count, float* const out[3]) const {
+    if (planes.empty()) {
+      for (int c = 0; c < 3; ++c) std::fill(out[c] + first, out[c] + first + count, 0.f);
+      return;
+    }
+    merge_pixels(planes.data(), tables.data(), planes.size() / 3, first, count, out, &floor);
+  }
+};
+
+// The columns [x0, x1) and rows [y0, y1) of the frame whose pixels an exposure translated
+// by (dx, dy) still measures; the rest is fill.
+struct Coverage {
+  int64_t x0, x1, y0, y1;
+};
+Coverage coverage(int64_t w, int64_t h, int64_t dx, int64_t dy) {
+  return {std::clamp<int64_t>(-dx, 0, w), std::clamp<int64_t>(w - dx, 0, w),
+          std::clamp<int64_t>(-dy, 0, h), std::clamp<int64_t>(h - dy, 0, h)};
+}
+
+bool moved(const Exposure_shifts& shifts, size_t n) {
+  if (shifts.dx.size() != n || shifts.dy.size() != n) return false;
+  for (size_t m = 0; m < n; ++m)
+    if (shifts.dx[m] != 0 || shifts.dy[m] != 0) return true;
+  return false;
+}
+
+// The weighted mean. Pixels are taken in n equal runs (of rows when the exposures were
+// moved), each followed by one progress step, so the bar moves and "Cancel" is seen as
+// often as with one pass per exposure; every pixel still sums its exposures in ascending
+// order. Where a shift left exposures' fill, each stretch of a row is merged from the
+// exposures that cover it alone.
 int merge(Hdr_image& result, const std::vector<Exposure_planes>& exposures,
           const std::vector<float>& t, const Weight_tables& weights,
-          const std::vector<Response_table> rad[3], Progress& progress) {
+          const std::vector<Response_table> rad[3], const Exposure_shifts& shifts,
+          Progress& progress) {
   const uint64_t n = exposures.size();
   const uint64_t pixels = result.plane_size();
   float* out[3];
   rgb_planes(result, out[0], out[1], out[2]);
   progress.start(0.f, 0.f, float(n), "Assembling images");
-  const std::vector<float> pairs = pair_tables(weights, rad);
-  std::vector<const float*> tables;
-  std::vector<const uint8_t*> planes;
-  for (uint64_t m = 0; m < n; ++m)
-    for (uint32_t c = 0; c < 3; ++c) {
-      tables.push_back(pairs.data() + (m * 3 + c) * k_pair_table_stride);
-      planes.push_back(exposures[m].plane(c));
+  std::vector<size_t> all(n);
+  for (size_t m = 0; m < n; ++m) all[m] = m;
+  size_t shortest = 0, longest = 0;
+  shortest_and_longest(all, t, shortest, longest);
+  const std::vector<float> pairs = pair_tables(weights, rad, shortest, longest);
+  const Merge_inputs everyone(all, exposures, t, pairs, rad);
+  if (!moved(shifts, n)) {
+    for (uint64_t step = 0; step < n; ++step) {
+      const uint64_t begin = pixels * step / n, end = pixels * (step + 1) / n;
+      everyone.run(begin, end - begin, out);
+      if (progress.update(float(step + 1)) == -1) return -1;
     }
-  Floor_irradiance floor;
+    return 0;
+  }
+
+  const int64_t w = result.width(), h = result.height();
+  std::vector<Coverage> cover;
+  std::vector<int64_t> cuts{0, w};
   for (size_t m = 0; m < n; ++m) {
-    if (t[m] < t[floor.shortest]) floor.shortest = m;
-    if (t[m] >= t[floor.longest]) floor.longest = m;
+    cover.push_back(coverage(w, h, shifts.dx[m], shifts.dy[m]));
+    cuts.push_back(cover.back().x0);
+    cuts.push_back(cover.back().x1);
   }
-  for (int c = 0; c < 3; ++c) {
-    floor.shortest_rad[c] = rad[c][floor.shortest].data();
-    floor.longest_rad[c] = rad[c][floor.longest].data();
-  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
   for (uint64_t step = 0; step < n; ++step) {
-    const uint64_t begin = pixels * step / n, end = pixels * (step + 1) / n;
-    merge_pixels(planes.data(), tables.data(), n, begin, end - begin, out, &floor);
+    for (int64_t y = h * int64_t(step) / int64_t(n); y < h * int64_t(step + 1) / int64_t(n); ++y)
+      for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const int64_t a = cuts[i], b = cuts[i + 1];
+        std::vector<size_t> members;
+        for (size_t m = 0; m < n; ++m)
+          if (cover[m].y0 <= y && y < cover[m].y1 && cover[m].x0 <= a && b <= cover[m].x1)
+            members.push_back(m);
+        const uint64_t first = uint64_t(y * w + a), count = uint64_t(b - a);
+        if (members.size() == n)
+          everyone.run(first, count, out);
+        else
+          Merge_inputs(members, exposures, t, pairs, rad).run(first, count, out);
+      }
     if (progress.update(float(step + 1)) == -1) return -1;
   }
   return 0;
@@ -186,8 +270,9 @@ int build_hdr(Assembly_state& state, Hdr_image& result, std::vector<Exposure_pla
       reduce_noise(exposures, exposure_times, response, rad, state.taper, progress) == -1)
     return -1;
   settings.uncompared_pairs.clear();
+  Exposure_shifts shifts;
   if (settings.align && settings.align_exposures &&
-      settings.align_exposures(exposures, progress, settings.uncompared_pairs) == -1)
+      settings.align_exposures(exposures, progress, settings.uncompared_pairs, shifts) == -1)
     return -1;
-  return merge(result, exposures, exposure_times, state.weights, rad, progress);
+  return merge(result, exposures, exposure_times, state.weights, rad, shifts, progress);
 }

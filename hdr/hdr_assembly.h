@@ -18,11 +18,11 @@ extern const char* const k_message_bad_exposure;
 /// Exposures averaged in noise reduction: the exposure itself and up to five brighter ones.
 constexpr int k_noise_window = 6;
 
-/// Aligns the exposures in place (their content translated, uncovered pixels 0) and sets
-/// uncompared to the pairs i (exposures i and i + 1) it could not compare; returns 0, or
-/// -1 when the user cancelled.
+/// Aligns the exposures in place (their content translated, uncovered pixels filled), sets
+/// shifts to the translations applied and uncompared to the pairs i (exposures i and i + 1)
+/// it could not compare; returns 0, or -1 when the user cancelled.
 using Align_exposures_fn = int (*)(std::vector<Exposure_planes>& exposures, Progress& progress,
-                                   std::vector<int>& uncompared);
+                                   std::vector<int>& uncompared, Exposure_shifts& shifts);
 
 /// What the HDR dialog keeps between assemblies: the responses, the weighting tables
 /// (refilled by every assembly) and the noise taper (fixed).
@@ -53,10 +53,14 @@ struct Assembly_settings {
 /// the response question (asked through questions) was cancelled or the user pressed
 /// "Cancel" (the result then holds partial values and the exposures may be partly
 /// rewritten). Noise reduction and alignment rewrite the exposures.
-/// A pixel clipped in the shortest exposure (luminance level 250 or more) takes
-/// f_inv_c(z) / t of that exposure, one black in the longest (level 5 or less) that of the
-/// longest; every other pixel is the weighted mean. Every result value lies in [0, 3.4028235e38],
-/// whatever the response tables hold.
+/// Each channel is the weighted mean over the exposures whose sample there is a
+/// measurement: a sample clipped (level 250 or more) counts only in the shortest exposure,
+/// one black (5 or less) only in the longest, and the fill an alignment shift uncovered
+/// never. A channel clipped in the shortest exposure (or of a pixel at luminance level 250
+/// or more there) takes f_inv_c(z) / t of that exposure, else one black in the longest (or
+/// of a pixel at luminance level 5 or less there) that of the longest, and one without any
+/// measurement that of the longest; shortest and longest are those covering the pixel. Every result
+/// value lies in [0, 3.4028235e38], whatever the response tables hold.
 int build_hdr(Assembly_state& state, Hdr_image& result, std::vector<Exposure_planes>& exposures,
               const std::vector<float>& exposure_times, Assembly_settings& settings,
               Progress& progress, Hdr_questions& questions);

@@ -205,7 +205,13 @@ Creation_end run_hdr_creation(const std::vector<Exposure_inputs>& groups,
         times.push_back(group[i].exposure);
       }
       std::vector<int> uncompared;
-      const int r = build ? build(*result, planes, times, uncompared) : -1;
+      int r = -1;
+      try {
+        if (build) r = build(*result, planes, times, uncompared);
+      } catch (const Refusal&) {
+        warn_unaligned();  // the earlier groups' pairs, before the refusal ends the run
+        throw;
+      }
       images.clear();
       if (r == -1) return Creation_end::stopped;
       for (int i : uncompared)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 // GCC 12 warns about the deliberately undefined pass-through operand inside its own
@@ -31,35 +33,37 @@ inline float limited(float v) {
 
 inline float finish_one(float wsum, float sum) { return limited(sum / (wsum + k_tiny)); }
 
-// Pixel p is clipped in the shortest exposure (high) or black in the longest.
-void take_floor_irradiance(const uint8_t* const* planes, const Floor_irradiance& floor, uint64_t p,
-                           bool high, float* const out[3]) {
-  const size_t m = high ? floor.shortest : floor.longest;
-  const float* const* rad = high ? floor.shortest_rad : floor.longest_rad;
-  for (int c = 0; c < 3; ++c) out[c][p] = limited(rad[c][planes[3 * m + c][p]]);
-}
+// A weight sum of exactly -0: no sample of the channel carried weight.
+inline bool no_weight(float wsum) { return wsum == 0.f && std::signbit(wsum); }
 
 void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_t n, uint64_t first,
                   uint64_t count, float* const out[3], const Floor_irradiance* floor) {
   // Without floor no exposure is looked at for clipping.
   const size_t shortest = floor ? floor->shortest : n, longest = floor ? floor->longest : n;
   for (uint64_t p = first; p < first + count; ++p) {
-    float wsum[3] = {0.f, 0.f, 0.f}, sum[3] = {0.f, 0.f, 0.f};
-    bool high = false, low = false;
+    float wsum[3] = {k_no_weight, k_no_weight, k_no_weight};
+    float sum[3] = {k_no_weight, k_no_weight, k_no_weight};
+    bool high[3] = {}, low[3] = {};
     for (size_t m = 0; m < n; ++m) {
       const uint8_t z[3] = {planes[3 * m][p], planes[3 * m + 1][p], planes[3 * m + 2][p]};
       const float y = k_lum_g * float(z[1]) + k_lum_r * float(z[0]) + k_lum_b * float(z[2]) + 0.5f;
       const int l = int(y) & 0xff;
-      if (m == shortest) high = l >= k_clipped_luminance;
-      if (m == longest) low = l <= k_black_luminance;
       for (int c = 0; c < 3; ++c) {
+        if (m == shortest) high[c] = z[c] >= k_clipped_level || l >= k_clipped_level;
+        if (m == longest) low[c] = z[c] <= k_black_level || l <= k_black_level;
         const float* pair = pairs[3 * m + c] + 2 * (z[c] * 256 + l);
         wsum[c] += pair[0];
         sum[c] += pair[1];
       }
     }
-    for (int c = 0; c < 3; ++c) out[c][p] = finish_one(wsum[c], sum[c]);
-    if (floor && (high || low)) take_floor_irradiance(planes, *floor, p, high, out);
+    for (int c = 0; c < 3; ++c) {
+      out[c][p] = finish_one(wsum[c], sum[c]);
+      if (!floor) continue;
+      if (high[c])
+        out[c][p] = limited(floor->shortest_rad[c][planes[3 * shortest + c][p]]);
+      else if (low[c] || no_weight(wsum[c]))
+        out[c][p] = limited(floor->longest_rad[c][planes[3 * longest + c][p]]);
+    }
   }
 }
 
@@ -76,9 +80,11 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
   uint64_t p = first;
   for (; p + 8 <= end; p += 8) {
     // Per channel: (weight, sum) pairs of pixels 0-3 and of pixels 4-7.
-    __m256 acc[3][2] = {};
-    // Lanes clipped in the shortest exposure, and black in the longest.
-    __m256i high = _mm256_setzero_si256(), low = high;
+    __m256 acc[3][2];
+    for (auto& a : acc) a[0] = a[1] = _mm256_set1_ps(k_no_weight);
+    // Per channel, lanes clipped in the shortest exposure, and black in the longest.
+    __m256i high[3], low[3];
+    for (int c = 0; c < 3; ++c) high[c] = low[c] = _mm256_setzero_si256();
     for (size_t m = 0; m < n; ++m) {
       const __m256i z[3] = {levels8(planes[3 * m], p), levels8(planes[3 * m + 1], p),
                             levels8(planes[3 * m + 2], p)};
@@ -90,11 +96,17 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
           _mm256_set1_ps(0.5f));
       const __m256i l = _mm256_and_si256(_mm256_cvttps_epi32(y), _mm256_set1_epi32(0xff));
       if (m == shortest) {
-        high = _mm256_cmpgt_epi32(l, _mm256_set1_epi32(k_clipped_luminance - 1));
+        for (int c = 0; c < 3; ++c)
+          high[c] =
+              _mm256_cmpgt_epi32(_mm256_max_epi32(z[c], l), _mm256_set1_epi32(k_clipped_level - 1));
         // Every lane takes the shortest exposure's estimate: the sums are not needed.
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(high)) == 0xff) break;
+        const __m256i all = _mm256_and_si256(_mm256_and_si256(high[0], high[1]), high[2]);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(all)) == 0xff) break;
       }
-      if (m == longest) low = _mm256_cmpgt_epi32(_mm256_set1_epi32(k_black_luminance + 1), l);
+      if (m == longest)
+        for (int c = 0; c < 3; ++c)
+          low[c] =
+              _mm256_cmpgt_epi32(_mm256_set1_epi32(k_black_level + 1), _mm256_min_epi32(z[c], l));
       for (int c = 0; c < 3; ++c) {
         const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(z[c], 8), l);
         const double* table = reinterpret_cast<const double*>(pairs[3 * m + c]);
@@ -104,8 +116,6 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
                                                  table, _mm256_extracti128_si256(index, 1), 8)));
       }
     }
-    const __m256i only_low = _mm256_andnot_si256(high, low);
-    const bool floored = !_mm256_testz_si256(_mm256_or_si256(high, low), _mm256_set1_epi32(-1));
     for (int c = 0; c < 3; ++c) {
       // Weights and sums apart; the shuffle leaves pixels in the order 0 1 4 5 2 3 6 7.
       const __m256 w = _mm256_shuffle_ps(acc[c][0], acc[c][1], _MM_SHUFFLE(2, 0, 2, 0));
@@ -113,14 +123,21 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
       const __m256 v = _mm256_div_ps(s, _mm256_add_ps(w, _mm256_set1_ps(k_tiny)));
       __m256 ordered =
           _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
-      // Clipped lanes take the shortest exposure's estimate, black ones the longest's.
-      if (floored) {
-        ordered = _mm256_mask_i32gather_ps(ordered, floor->shortest_rad[c],
-                                           levels8(planes[3 * shortest + c], p),
-                                           _mm256_castsi256_ps(high), 4);
-        ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
-                                           levels8(planes[3 * longest + c], p),
-                                           _mm256_castsi256_ps(only_low), 4);
+      if (floor) {
+        // Clipped lanes take the shortest exposure's estimate; black ones, and those
+        // without a weighted sample, the longest's.
+        const __m256i w_ordered = _mm256_castpd_si256(
+            _mm256_permute4x64_pd(_mm256_castps_pd(w), _MM_SHUFFLE(3, 1, 2, 0)));
+        const __m256i none = _mm256_cmpeq_epi32(w_ordered, _mm256_set1_epi32(INT32_MIN));
+        const __m256i to_longest = _mm256_andnot_si256(high[c], _mm256_or_si256(low[c], none));
+        if (!_mm256_testz_si256(high[c], high[c]))
+          ordered = _mm256_mask_i32gather_ps(ordered, floor->shortest_rad[c],
+                                             levels8(planes[3 * shortest + c], p),
+                                             _mm256_castsi256_ps(high[c]), 4);
+        if (!_mm256_testz_si256(to_longest, to_longest))
+          ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
+                                             levels8(planes[3 * longest + c], p),
+                                             _mm256_castsi256_ps(to_longest), 4);
       }
       // The maximum returns its second operand for NaN.
       _mm256_storeu_ps(out[c] + p, _mm256_min_ps(_mm256_max_ps(ordered, _mm256_setzero_ps()),
@@ -146,9 +163,10 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
   uint64_t p = first;
   for (; p + 16 <= end; p += 16) {
     // Per channel: (weight, sum) pairs of pixels 0-7 and of pixels 8-15.
-    __m512 acc[3][2] = {};
-    // Lanes clipped in the shortest exposure, and black in the longest.
-    __mmask16 high = 0, low = 0;
+    __m512 acc[3][2];
+    for (auto& a : acc) a[0] = a[1] = _mm512_set1_ps(k_no_weight);
+    // Per channel, lanes clipped in the shortest exposure, and black in the longest.
+    __mmask16 high[3] = {}, low[3] = {};
     for (size_t m = 0; m < n; ++m) {
       const __m512i z[3] = {levels16(planes[3 * m], p), levels16(planes[3 * m + 1], p),
                             levels16(planes[3 * m + 2], p)};
@@ -160,11 +178,16 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
           _mm512_set1_ps(0.5f));
       const __m512i l = _mm512_and_si512(_mm512_cvttps_epi32(y), _mm512_set1_epi32(0xff));
       if (m == shortest) {
-        high = _mm512_cmpge_epi32_mask(l, _mm512_set1_epi32(k_clipped_luminance));
+        for (int c = 0; c < 3; ++c)
+          high[c] = _mm512_cmpge_epi32_mask(_mm512_max_epi32(z[c], l),
+                                            _mm512_set1_epi32(k_clipped_level));
         // Every lane takes the shortest exposure's estimate: the sums are not needed.
-        if (high == 0xffff) break;
+        if ((high[0] & high[1] & high[2]) == 0xffff) break;
       }
-      if (m == longest) low = _mm512_cmple_epi32_mask(l, _mm512_set1_epi32(k_black_luminance));
+      if (m == longest)
+        for (int c = 0; c < 3; ++c)
+          low[c] =
+              _mm512_cmple_epi32_mask(_mm512_min_epi32(z[c], l), _mm512_set1_epi32(k_black_level));
       for (int c = 0; c < 3; ++c) {
         const __m512i index = _mm512_add_epi32(_mm512_slli_epi32(z[c], 8), l);
         const double* table = reinterpret_cast<const double*>(pairs[3 * m + c]);
@@ -174,18 +197,23 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
                                                  _mm512_extracti64x4_epi64(index, 1), table, 8)));
       }
     }
-    const __mmask16 only_low = __mmask16(low & ~high);
     for (int c = 0; c < 3; ++c) {
       const __m512 w = _mm512_permutex2var_ps(acc[c][0], even, acc[c][1]);
       const __m512 s = _mm512_permutex2var_ps(acc[c][0], odd, acc[c][1]);
       __m512 v = _mm512_div_ps(s, _mm512_add_ps(w, _mm512_set1_ps(k_tiny)));
-      // Clipped lanes take the shortest exposure's estimate, black ones the longest's.
-      if (high)
-        v = _mm512_mask_i32gather_ps(v, high, levels16(planes[3 * shortest + c], p),
-                                     floor->shortest_rad[c], 4);
-      if (only_low)
-        v = _mm512_mask_i32gather_ps(v, only_low, levels16(planes[3 * longest + c], p),
-                                     floor->longest_rad[c], 4);
+      if (floor) {
+        // Clipped lanes take the shortest exposure's estimate; black ones, and those
+        // without a weighted sample, the longest's.
+        const __mmask16 none =
+            _mm512_cmpeq_epi32_mask(_mm512_castps_si512(w), _mm512_set1_epi32(INT32_MIN));
+        const __mmask16 to_longest = __mmask16((low[c] | none) & ~high[c]);
+        if (high[c])
+          v = _mm512_mask_i32gather_ps(v, high[c], levels16(planes[3 * shortest + c], p),
+                                       floor->shortest_rad[c], 4);
+        if (to_longest)
+          v = _mm512_mask_i32gather_ps(v, to_longest, levels16(planes[3 * longest + c], p),
+                                       floor->longest_rad[c], 4);
+      }
       // The maximum returns its second operand for NaN.
       _mm512_storeu_ps(out[c] + p, _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()),
                                                  _mm512_set1_ps(FLT_MAX)));

@@ -338,7 +338,8 @@ TEST(AlignExposures, UncomparableExposuresAreLeftUnshifted) {
   std::vector<Exposure_planes> none;
   Progress_recorder progress;
   std::vector<int> uncompared;
-  EXPECT_EQ(align_exposures(none, progress, uncompared), 0);
+  Exposure_shifts shifts;
+  EXPECT_EQ(align_exposures(none, progress, uncompared, shifts), 0);
 }
 
 TEST(AlignExposures, PlugsIntoTheAssembly) {

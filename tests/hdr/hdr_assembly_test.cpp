@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "hdr/exposure_alignment.h"
 #include "hdr/merge_kernel.h"
 #include "tests/support/exposure_series.h"
 #include "tests/support/progress_recorder.h"
@@ -37,18 +38,48 @@ struct Assembly {
   }
 };
 
-// The merge of one pixel, in double, straight from the formula.
+// The shortest (first of equal) and longest (last of equal) exposure.
+void roles(const std::vector<float>& t, size_t& shortest, size_t& longest) {
+  shortest = longest = 0;
+  for (size_t m = 0; m < t.size(); ++m) {
+    if (t[m] < t[shortest]) shortest = m;
+    if (t[m] >= t[longest]) longest = m;
+  }
+}
+
+// Whether exposure m's level z is a measurement: a clipped level counts only in the
+// shortest exposure, a black one only in the longest.
+bool measured(size_t m, size_t shortest, size_t longest, int z) {
+  return (m == shortest || z < 250) && (m == longest || z > 5);
+}
+
+// The merge of one pixel, in double, straight from the formula: the weighted mean of the
+// measured samples; a channel clipped in the shortest exposure, black in the longest (in
+// itself or by the luminance) or without any measurement takes that one exposure's estimate.
 double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
                     const std::vector<float>& t) {
+  size_t shortest = 0, longest = 0;
+  roles(t, shortest, longest);
+  auto luminance = [&](size_t m) {
+    return int(0.7152 * px[m][1] + 0.2126 * px[m][0] + 0.0722 * px[m][2] + 0.5);
+  };
+  if (px[shortest][c] >= 250 || luminance(shortest) >= 250)
+    return r.f_inv[c][px[shortest][c]] / t[shortest];
+  if (px[longest][c] <= 5 || luminance(longest) <= 5)
+    return r.f_inv[c][px[longest][c]] / t[longest];
   double sum = 0, wsum = 0;
+  bool any = false;
   for (size_t m = 0; m < px.size(); ++m) {
-    const int l = int(0.7152 * px[m][1] + 0.2126 * px[m][0] + 0.0722 * px[m][2] + 0.5);
+    const int l = luminance(m);
     const int z = px[m][c];
+    if (!measured(m, shortest, longest, z)) continue;
+    any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
     const double w = double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6;
     sum += w * r.f_inv[c][z] / t[m];
     wsum += w;
   }
+  if (!any) return r.f_inv[c][px[longest][c]] / t[longest];
   return sum / wsum;
 }
 
@@ -89,22 +120,55 @@ TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
   EXPECT_EQ(result(2, 0, 0, 1), 0.f);
 }
 
-// The merge of one pixel and channel as the weighted mean is formed: single-precision
-// pairs (W, W * Rad) summed in exposure order, then normalised and limited.
-float weighted_mean_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p,
-                         int c) {
+// The merge of one pixel and channel as the merge forms it: single-precision pairs
+// (W, W * Rad) of the measured samples summed in exposure order, then normalised and
+// limited; where the shortest exposure is clipped its estimate, else where the longest is
+// black or no sample is measured the longest's. With covers, only the exposures it marks
+// take part, and the shortest and longest of them decide; a sample still counts as
+// measured by the roles in the whole series.
+float merged_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p, int c,
+                  const std::vector<bool>* covers = nullptr) {
   const Active_response& r = state.response.active;
   const uint64_t plane = series.planes[0].plane_size();
+  size_t shortest = 0, longest = 0;
+  roles(series.times, shortest, longest);
+  std::vector<size_t> members;
+  std::vector<float> member_times;
+  for (size_t m = 0; m < series.pixels.size(); ++m)
+    if (!covers || (*covers)[m]) {
+      members.push_back(m);
+      member_times.push_back(series.times[m]);
+    }
+  if (members.empty()) return 0.f;
+  size_t first = 0, last = 0;
+  roles(member_times, first, last);
+  first = members[first];
+  last = members[last];
+  auto estimate = [&](size_t m) {
+    const float v = r.f_inv[c][series.pixels[m][c * plane + p]] / series.times[m];
+    return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
+  };
+  auto luminance = [&](size_t m) {
+    const uint8_t* px = series.pixels[m].data();
+    return int(0.7152f * float(px[plane + p]) + 0.2126f * float(px[p]) +
+               0.0722f * float(px[2 * plane + p]) + 0.5f);
+  };
+  if (series.pixels[first][c * plane + p] >= 250 || luminance(first) >= 250) return estimate(first);
+  if (series.pixels[last][c * plane + p] <= 5 || luminance(last) <= 5) return estimate(last);
   float wsum = 0.f, sum = 0.f;
-  for (size_t m = 0; m < series.pixels.size(); ++m) {
+  bool any = false;
+  for (size_t m : members) {
     const uint8_t* px = series.pixels[m].data();
     const uint8_t z[3] = {px[p], px[plane + p], px[2 * plane + p]};
+    if (!measured(m, shortest, longest, z[c])) continue;
+    any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
     const float w = state.weights.row(c, z[c])[int(y) & 0xff];
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;
   }
+  if (!any) return estimate(last);
   const float v = sum / (wsum + 1e-12f);
   return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
 }
@@ -151,7 +215,7 @@ TEST(BuildHdr, PatchSaturatedInEveryExposureIsNotDarkerThanItsBorder) {
           ASSERT_EQ(result(x, y, 0, c), top / 1.f) << x << "," << y << " channel " << c;
           ASSERT_GE(result(x, y, 0, c), ring_max);
         } else {
-          ASSERT_EQ(result(x, y, 0, c), weighted_mean_bits(*a.state, series, y * w + x, c))
+          ASSERT_EQ(result(x, y, 0, c), merged_bits(*a.state, series, y * w + x, c))
               << x << "," << y << " channel " << c;
         }
       }
@@ -213,14 +277,146 @@ TEST(BuildHdr, SunClippedInTheShortestNoisyExposureTakesItsValue) {
           continue;
         }
         // Outside the sun the shortest exposure is under the clip level.
-        ASSERT_EQ(v, weighted_mean_bits(*a.state, series, p, c))
-            << x << "," << y << " channel " << c;
+        ASSERT_EQ(v, merged_bits(*a.state, series, p, c)) << x << "," << y << " channel " << c;
       }
     }
     EXPECT_GT(sun, 200);
   }
   use_merge_kernel(original.c_str());
 }
+
+// A red light: red at 255 in every exposure, green and blue as the response renders them,
+// luminance level 127 in the shortest. Red is clipped although the luminance is not: it
+// takes the lower bound f_inv(255) / t_min the shortest exposure proves, not a mean that
+// the longer exposures' smaller bounds pull down; green and blue stay the weighted mean.
+TEST(BuildHdr, RedLightClippedInOneChannelTakesTheShortestExposuresRed) {
+  Assembly a;
+  int choice = k_response_srgb;
+  ASSERT_EQ(select_response(a.state->response, choice, {}, {}, nullptr, a.questions), 0);
+  const float* f_inv = a.state->response.active.f_inv[0];
+  const std::vector<float> times = {1.f, 4.f, 16.f, 64.f};
+  std::vector<float> radiance = {f_inv[255] * 3.f, f_inv[92], f_inv[92]};
+  Exposure_series series;
+  render_exposures(series, radiance, 1, 1, times, f_inv);
+  ASSERT_EQ(series.pixels[0], (std::vector<uint8_t>{255, 92, 92}));
+  ASSERT_EQ(int(0.7152f * 92 + 0.2126f * 255 + 0.0722f * 92 + 0.5f), 127);
+  Levels px;
+  for (const auto& e : series.pixels) px.push_back(e);
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  EXPECT_EQ(result(0, 0, 0, 0), f_inv[255] / times[0]);
+  for (int c = 1; c < 3; ++c) {
+    const double expected = merged_value(a.state->response.active, c, px, times);
+    EXPECT_NEAR(result(0, 0, 0, c), expected, 2e-6 * expected) << c;
+  }
+}
+
+// A bright sky at the clip level: the shortest exposure at levels 247 to 252, the longer
+// ones left under white by JPEG ringing. The merge stays at the shortest exposure's
+// estimate on both sides of its clip level, so no contour shows where the sky reaches it.
+TEST(BuildHdr, ClipLevelOfTheShortestExposureLeavesNoContour) {
+  for (const auto& times : {std::vector<float>{1.f, 4.f}, std::vector<float>{1.f, 4.f, 16.f}}) {
+    for (const int longer : {250, 252, 255}) {
+      SCOPED_TRACE(testing::Message() << times.size() << " exposures, longer at " << longer);
+      Assembly a;
+      Levels levels(times.size(), std::vector<uint8_t>(6 * 3, uint8_t(longer)));
+      for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < 3; ++c) levels[0][c * 6 + i] = uint8_t(247 + i);
+      Exposure_series series;
+      make_series(series, 6, 1, levels, times);
+      Hdr_image result;
+      ASSERT_EQ(a.run(series, result), 0);
+      const float* f_inv = a.state->response.active.f_inv[1];
+      double previous = 0;
+      for (int i = 0; i < 6; ++i) {
+        const double share = result(i, 0, 0, 1) / (f_inv[247 + i] / times[0]);
+        EXPECT_NEAR(share, 1.0, 1e-5) << 247 + i;
+        if (i > 0) {
+          EXPECT_NEAR(share / previous, 1.0, 0.01) << 247 + i;
+        }
+        previous = share;
+      }
+    }
+  }
+}
+
+// Stands in for the alignment: translates every exposure by g_shifts, as the alignment
+// does (uncovered pixels 0), and reports the shifts.
+Exposure_shifts g_shifts;
+int align_by_known_shifts(std::vector<Exposure_planes>& exposures, Progress&, std::vector<int>&,
+                          Exposure_shifts& shifts) {
+  for (size_t m = 0; m < exposures.size(); ++m)
+    translate_exposure(exposures[m], g_shifts.dx[m], g_shifts.dy[m]);
+  shifts = g_shifts;
+  return 0;
+}
+
+struct Moved_case {
+  std::vector<int> dx, dy;
+  std::vector<float> times;
+};
+
+class BuildHdrMoved : public ::testing::TestWithParam<Moved_case> {};
+
+// After alignment moved exposures, the strips their shifts uncovered hold fill, no
+// measurement: every pixel is merged from the exposures that cover it alone (the shortest
+// and longest of those deciding clipped and black channels), in every version of the
+// kernel. Where the covering exposures hold usable levels nothing comes out black.
+TEST_P(BuildHdrMoved, FillOfAShiftCarriesNoWeight) {
+  const Moved_case& mc = GetParam();
+  const size_t n = mc.times.size();
+  constexpr uint32_t w = 37, h = 23;  // rows of 37 leave vector tails
+  constexpr uint32_t usable_rows = 10;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> any(0, 255), usable(6, 249);
+  Levels levels(n, std::vector<uint8_t>(w * h * 3));
+  for (auto& e : levels)
+    for (size_t i = 0; i < e.size(); ++i)
+      e[i] = uint8_t((i % (w * h)) / w < usable_rows ? usable(rng) : any(rng));
+  g_shifts = {mc.dx, mc.dy};
+  const std::string original = merge_kernel_name();
+  for (const char* kernel : {"scalar", "avx2", "avx512"}) {
+    if (!use_merge_kernel(kernel)) continue;
+    SCOPED_TRACE(kernel);
+    Assembly a;
+    a.settings.align = true;
+    a.settings.align_exposures = align_by_known_shifts;
+    Exposure_series series;
+    make_series(series, w, h, levels, mc.times);
+    Hdr_image result;
+    ASSERT_EQ(a.run(series, result), 0);
+    int strip = 0;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        std::vector<bool> covers(n);
+        for (size_t m = 0; m < n; ++m) {
+          const int64_t sx = int64_t(x) + mc.dx[m], sy = int64_t(y) + mc.dy[m];
+          covers[m] = sx >= 0 && sx < int64_t(w) && sy >= 0 && sy < int64_t(h);
+        }
+        strip += std::count(covers.begin(), covers.end(), true) < int64_t(n);
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(result(x, y, 0, c), merged_bits(*a.state, series, y * w + x, c, &covers))
+              << x << "," << y << " channel " << c;
+          if (y + 2 < usable_rows) {
+            ASSERT_GT(result(x, y, 0, c), 0.f) << x << "," << y;
+          }
+        }
+      }
+    EXPECT_GT(strip, int(h));
+  }
+  use_merge_kernel(original.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHdrMoved,
+    ::testing::Values(
+        // Three and four exposures, shifted as the alignment chains a hand-held series
+        // to the middle one: the shortest and the longest move.
+        Moved_case{{-3, 0, 3}, {1, 0, -1}, {1.f, 4.f, 16.f}},
+        Moved_case{{-6, -3, 0, 3}, {2, 1, 0, -1}, {1.f, 4.f, 16.f, 64.f}},
+        // Given in no order of time, and one moved beyond the frame.
+        Moved_case{{2, 0, -2}, {0, 0, 1}, {4.f, 1.f, 16.f}},
+        Moved_case{{40, 0, 0}, {0, 0, -1}, {1.f, 4.f, 16.f}}));
 
 TEST(BuildHdr, OneExposureGivesInverseResponseOverTime) {
   Assembly a;
@@ -234,16 +430,20 @@ TEST(BuildHdr, OneExposureGivesInverseResponseOverTime) {
   EXPECT_NEAR(result(0, 0, 0, 2), r.f_inv_srgb[250] / 0.5, 1e-6);
 }
 
+class BuildHdrTimes : public ::testing::TestWithParam<std::vector<float>> {};
+
 // Random levels over a size that crosses the merge's internal blocks and progress runs:
-// each pixel merged within the whole image equals the same pixel merged alone.
-TEST(BuildHdr, WholeImageMatchesPixelsMergedAlone) {
+// each pixel merged within the whole image equals the same pixel merged alone, and the
+// formula with the shortest and longest exposure told by their times, whatever the order
+// the exposures come in and with equal times (the first shortest, the last longest).
+TEST_P(BuildHdrTimes, WholeImageMatchesPixelsMergedAlone) {
   const uint32_t w = 53, h = 41;
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> level(0, 255);
   Levels levels(4, std::vector<uint8_t>(w * h * 3));
   for (auto& e : levels)
     for (auto& v : e) v = uint8_t(level(rng));
-  const std::vector<float> times = {0.25f, 1.f, 3.f, 9.f};
+  const std::vector<float> times = GetParam();
   Assembly a;
   Exposure_series series;
   make_series(series, w, h, levels, times);
@@ -268,6 +468,11 @@ TEST(BuildHdr, WholeImageMatchesPixelsMergedAlone) {
   ASSERT_EQ(a.run(series, again), 0);
   EXPECT_EQ(0, std::memcmp(whole.data(), again.data(), whole.size() * sizeof(float)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BuildHdrTimes,
+                         ::testing::Values(std::vector<float>{0.25f, 1.f, 3.f, 9.f},
+                                           std::vector<float>{3.f, 0.25f, 9.f, 1.f},
+                                           std::vector<float>{1.f, 1.f, 3.f, 3.f}));
 
 TEST(BuildHdr, UniformExposuresGiveAUniformImage) {
   Assembly a;
@@ -332,12 +537,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Cancel_case{true, 10, {"Reducing noise", "Assembling images"}}));
 
 int g_align_calls = 0;
-int align_cancelled(std::vector<Exposure_planes>&, Progress&, std::vector<int>&) {
+int align_cancelled(std::vector<Exposure_planes>&, Progress&, std::vector<int>&, Exposure_shifts&) {
   ++g_align_calls;
   return -1;
 }
 int align_clear_first_pixel(std::vector<Exposure_planes>& exposures, Progress& progress,
-                            std::vector<int>&) {
+                            std::vector<int>&, Exposure_shifts&) {
   ++g_align_calls;
   progress.start(0, 0, 1, "Aligning images");
   for (auto& e : exposures)

@@ -17,6 +17,7 @@
 #include "core/header_probe.h"
 #include "core/image_load.h"
 #include "core/platform.h"
+#include "core/refusal.h"
 #include "hdr/exposure_alignment.h"
 #include "hdr/hdr_assembly.h"
 #include "hdr/hdr_output_types.h"
@@ -438,6 +439,28 @@ TEST_F(Creation_run, UnalignedExposuresAreWarnedOfOnceAfterTheRun) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(messages.alerts, std::vector<std::string>{unaligned_warning(
                                  {{a[0].path, a[1].path}, {b[1].path, b[2].path}})});
+}
+
+// A merge's refusal ends a batch; the warning about the pairs earlier groups could not
+// align still comes, before the refusal passes on to be alerted.
+TEST_F(Creation_run, ARefusalFromALaterMergeComesAfterTheEarlierGroupsUnalignedWarning) {
+  const Exposure_inputs a = write_group(in.path(), "a", {1, 4});
+  settings.batch = true;
+  settings.prompt_on_overwrite = false;
+  int calls = 0;
+  const Build_hdr_fn second_refuses = [&](Hdr_image& r, std::vector<Exposure_planes>& e,
+                                          const std::vector<float>& t,
+                                          std::vector<int>& uncompared) {
+    if (++calls == 2) throw Refusal(k_message_size_mismatch);
+    uncompared = {0};
+    Assembly_settings s;
+    return build_hdr(*state, r, e, t, s, progress, questions);
+  };
+  EXPECT_THROW(
+      run_hdr_creation({a, a, a}, settings, second_refuses, nullptr, progress, questions, single),
+      Refusal);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(messages.alerts, std::vector<std::string>{unaligned_warning({{a[0].path, a[1].path}})});
 }
 
 TEST_F(Creation_run, AStopFromTheMergeEndsTheBatchAfterTheGroupsSaved) {

@@ -45,53 +45,90 @@ struct Kernel_input {
   }
 };
 
-// The input with pixels clipped (luminance level 250 or more) in the shortest exposure or
-// black (5 or less) in the longest, among them lone ones and runs that fill whole vector
-// groups, pixels at the rule's edges, and stand-in tables that tell the shortest
-// and longest exposure apart and include values to be limited.
+// The input with channels clipped (level 250 or more) in the shortest exposure or black
+// (5 or less) in the longest, among them lone pixels and runs that fill whole vector
+// groups, pixels at the rule's edges, channels whose every sample carries no weight, and
+// stand-in tables that tell the shortest and longest exposure apart and include values to
+// be limited.
 struct Floor_input : Kernel_input {
   std::vector<float> rad;  // [exposure][channel][level]
   Floor_irradiance floor;
-  std::vector<uint64_t> high, low;
+  std::vector<uint64_t> unweighted;  // pixels whose green samples all carry no weight
 
   Floor_input() : rad(n * 3 * 256) {
-    for (uint64_t p : {5ull, 17ull, 18ull, 31ull, 700ull}) high.push_back(p);  // 700: below
-    for (uint64_t p = 64; p < 96; ++p) high.push_back(p);
-    for (uint64_t p : {9ull, 40ull, 41ull, 511ull}) low.push_back(p);
-    for (uint64_t p = 128; p < 144; ++p) low.push_back(p);
-    for (size_t m = 0; m < n; ++m)
-      for (uint64_t p : high)
-        for (size_t c = 0; c < 3; ++c)  // blue may be 254: the luminance level stays 255
+    for (uint64_t p : {5ull, 17ull, 18ull, 31ull, 700ull})
+      for (size_t m = 0; m < n; ++m)
+        for (size_t c = 0; c < 3; ++c)
           levels[(3 * m + c) * pixels + p] = uint8_t(c == 2 && m == 1 ? 254 : 255);
-    for (size_t m = 0; m < n; ++m)
-      for (uint64_t p : low)
+    for (uint64_t p = 64; p < 96; ++p)
+      for (size_t m = 0; m < n; ++m)
+        for (size_t c = 0; c < 3; ++c) levels[(3 * m + c) * pixels + p] = 255;
+    for (uint64_t p : {9ull, 40ull, 41ull, 511ull})
+      for (size_t m = 0; m < n; ++m)
         for (int c = 0; c < 3; ++c) levels[(3 * m + c) * pixels + p] = c == 0 ? uint8_t(m) : 0;
-    // Pixel 700 is not clipped in the shortest exposure, only in the longer ones: the
-    // weighted mean.
+    for (uint64_t p = 128; p < 144; ++p)
+      for (size_t m = 0; m < n; ++m)
+        for (int c = 0; c < 3; ++c) levels[(3 * m + c) * pixels + p] = 0;
+    // Pixel 700 is clipped only in the longer exposures: the weighted mean.
     levels[(3 * 0 + 1) * pixels + 700] = 100;
-    high.erase(std::find(high.begin(), high.end(), 700ull));
-    // The rule's edges: grey levels per exposure (luminance level = the grey level), each
-    // pixel in a different lane of its vector group. Only the shortest exposure decides a
-    // clipped pixel, only the longest a black one; a level under the bound in another
-    // exposure changes nothing, nor does a clipped or black level in another.
+    // The rule's edges: levels (r, g, b) per exposure, each pixel in a different lane of
+    // its vector group. Only the shortest exposure decides a clipped channel, only the
+    // longest a black one, each channel for itself or all by the luminance; clipped in the
+    // shortest wins over black in the longest.
     const struct {
       uint64_t p;
-      uint8_t grey[n];
-      int kind;  // 0 the weighted mean, 1 the shortest exposure, 2 the longest
+      uint8_t rgb[n][3];
     } edges[] = {
-        {200, {250, 250, 250}, 1}, {201, {249, 249, 249}, 0}, {202, {255, 255, 249}, 1},
-        {203, {249, 255, 255}, 0}, {204, {100, 100, 255}, 0}, {205, {254, 254, 254}, 1},
-        {206, {5, 5, 5}, 2},       {207, {6, 6, 6}, 0},       {208, {6, 5, 5}, 2},
-        {209, {5, 5, 6}, 0},       {210, {100, 100, 0}, 2},   {211, {0, 100, 100}, 0},
-        {213, {0, 0, 0}, 2},       {214, {255, 255, 255}, 1}, {219, {250, 100, 100}, 1},
-        {220, {100, 255, 100}, 0}, {221, {100, 5, 100}, 0},
+        {200, {{250, 250, 250}, {250, 250, 250}, {250, 250, 250}}},
+        {201, {{249, 249, 249}, {249, 249, 249}, {249, 249, 249}}},
+        {202, {{255, 255, 255}, {255, 255, 255}, {249, 249, 249}}},
+        {203, {{249, 249, 249}, {255, 255, 255}, {255, 255, 255}}},
+        {204, {{100, 100, 100}, {100, 100, 100}, {255, 255, 255}}},
+        {205, {{254, 254, 254}, {254, 254, 254}, {254, 254, 254}}},
+        {206, {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}},
+        {207, {{6, 6, 6}, {6, 6, 6}, {6, 6, 6}}},
+        {208, {{6, 6, 6}, {5, 5, 5}, {5, 5, 5}}},
+        {209, {{5, 5, 5}, {5, 5, 5}, {6, 6, 6}}},
+        {210, {{100, 100, 100}, {100, 100, 100}, {0, 0, 0}}},
+        {211, {{0, 0, 0}, {100, 100, 100}, {100, 100, 100}}},
+        {213, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {214, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}},
+        {219, {{250, 250, 250}, {100, 100, 100}, {100, 100, 100}}},
+        {220, {{100, 100, 100}, {255, 255, 255}, {100, 100, 100}}},
+        {221, {{100, 100, 100}, {5, 5, 5}, {100, 100, 100}}},
+        // Red clipped at luminance level 127: only red takes the shortest exposure.
+        {222, {{255, 85, 85}, {255, 120, 120}, {255, 200, 200}}},
+        // Blue black in the longest under a bright luminance.
+        {223, {{200, 180, 1}, {230, 220, 3}, {240, 240, 4}}},
+        // Clipped in the shortest and black in the longest, in one channel and in all.
+        {224, {{255, 100, 100}, {100, 100, 100}, {0, 100, 100}}},
+        {225, {{255, 255, 255}, {100, 100, 100}, {0, 0, 0}}},
+        {226, {{120, 250, 100}, {120, 249, 5}, {120, 6, 5}}},
+        // Luminance level 250 with blue at 236 in the shortest: every channel takes it.
+        {227, {{255, 250, 236}, {255, 255, 255}, {245, 245, 245}}},
+        {228, {{255, 249, 236}, {255, 255, 255}, {245, 245, 245}}},
+        // Luminance level 5 in the longest with red at 20: every channel takes it.
+        {229, {{2, 2, 2}, {10, 3, 3}, {20, 1, 1}}},
     };
-    for (const auto& e : edges) {
+    for (const auto& e : edges)
       for (size_t m = 0; m < n; ++m)
-        for (int c = 0; c < 3; ++c) levels[(3 * m + c) * pixels + e.p] = e.grey[m];
-      if (e.kind == 1) high.push_back(e.p);
-      if (e.kind == 2) low.push_back(e.p);
-    }
+        for (int c = 0; c < 3; ++c) levels[(3 * m + c) * pixels + e.p] = e.rgb[m][c];
+    // Green samples carrying no weight in every exposure, in lone lanes and a whole group;
+    // pixel 239 only in two of them.
+    for (uint64_t p :
+         {230ull, 237ull, 239ull, 240ull, 241ull, 242ull, 243ull, 244ull, 245ull, 246ull, 247ull,
+          248ull, 249ull, 250ull, 251ull, 252ull, 253ull, 254ull, 255ull})
+      unweighted.push_back(p);
+    for (uint64_t p : unweighted)
+      for (size_t m = 0; m < n; ++m) {
+        const int grey = int(m) + (p == 239 ? 70 : 60);  // a table entry of its own
+        uint8_t* z = &levels[3 * m * pixels + p];
+        z[0] = z[pixels] = z[2 * pixels] = uint8_t(grey);
+        if (p == 239 && m == 1) continue;
+        float* pair = tables.data() + (3 * m + 1) * k_pair_table_floats + 2 * (grey * 256 + grey);
+        pair[0] = pair[1] = k_no_weight;
+      }
+    unweighted.erase(std::find(unweighted.begin(), unweighted.end(), 239ull));
     for (size_t i = 0; i < rad.size(); ++i) rad[i] = float(i % 509) * 0.25f + 1.f;
     rad[(0 * 3 + 1) * 256 + 255] = std::numeric_limits<float>::infinity();
     rad[(2 * 3 + 0) * 256 + 2] = std::numeric_limits<float>::quiet_NaN();
@@ -101,6 +138,18 @@ struct Floor_input : Kernel_input {
       floor.shortest_rad[c] = rad.data() + (floor.shortest * 3 + c) * 256;
       floor.longest_rad[c] = rad.data() + (floor.longest * 3 + c) * 256;
     }
+  }
+  uint8_t level(size_t m, int c, uint64_t p) const { return levels[(3 * m + c) * pixels + p]; }
+  // 0 the weighted mean, 1 the shortest exposure's estimate, 2 the longest's.
+  int luminance(size_t m, uint64_t p) const {
+    return int(0.7152f * float(level(m, 1, p)) + 0.2126f * float(level(m, 0, p)) +
+               0.0722f * float(level(m, 2, p)) + 0.5f);
+  }
+  int kind(uint64_t p, int c) const {
+    if (level(floor.shortest, c, p) >= 250 || luminance(floor.shortest, p) >= 250) return 1;
+    if (level(floor.longest, c, p) <= 5 || luminance(floor.longest, p) <= 5) return 2;
+    if (c == 1 && std::find(unweighted.begin(), unweighted.end(), p) != unweighted.end()) return 2;
+    return 0;
   }
 };
 
@@ -158,22 +207,29 @@ TEST_P(MergeKernels, ClippedInTheShortestOrBlackInTheLongestTakesThatExposure) {
   if (!use_merge_kernel(GetParam().c_str())) GTEST_SKIP() << GetParam() << " not available";
   const std::vector<float> out = input.merge(0, Kernel_input::pixels, &input.floor);
   const uint64_t pixels = Kernel_input::pixels;
-  std::vector<int> kind(pixels, 0);  // 1 high, 2 low
-  for (uint64_t p : input.high) kind[p] = 1;
-  for (uint64_t p : input.low) kind[p] = 2;
+  int kinds[3] = {};
   for (uint64_t p = 0; p < pixels; ++p)
     for (int c = 0; c < 3; ++c) {
       const float v = out[c * pixels + p];
-      if (kind[p] == 0) {
+      const int kind = input.kind(p, c);
+      ++kinds[kind];
+      if (kind == 0) {
         ASSERT_EQ(0, std::memcmp(&v, &mean[c * pixels + p], sizeof v)) << p << " " << c;
         continue;
       }
-      const size_t m = kind[p] == 1 ? input.floor.shortest : input.floor.longest;
-      const float* table = kind[p] == 1 ? input.floor.shortest_rad[c] : input.floor.longest_rad[c];
-      const float t = table[input.levels[(3 * m + c) * pixels + p]];
+      const size_t m = kind == 1 ? input.floor.shortest : input.floor.longest;
+      const float* table = kind == 1 ? input.floor.shortest_rad[c] : input.floor.longest_rad[c];
+      const float t = table[input.level(m, c, p)];
       const float expected = t > 0.f ? std::min(t, FLT_MAX) : 0.f;  // NaN as 0
       ASSERT_EQ(v, expected) << p << " " << c;
     }
+  EXPECT_GT(kinds[1], 100);
+  EXPECT_GT(kinds[2], 100);
+  // The pixels merged by their mean in some channel and floored in another.
+  for (uint64_t p : {222ull, 223ull, 224ull, 226ull, 228ull})
+    EXPECT_NE(input.kind(p, 0) == 0, input.kind(p, 1) == 0 && input.kind(p, 2) == 0) << p;
+  for (uint64_t p : {227ull, 229ull})
+    EXPECT_TRUE(input.kind(p, 0) != 0 && input.kind(p, 1) != 0 && input.kind(p, 2) != 0) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, MergeKernels, ::testing::Values("scalar", "avx2", "avx512"));
