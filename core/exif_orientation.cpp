@@ -1,4 +1,5 @@
-// exif_orientation, keep_exif_markers, jpeg_exif_record, jpeg_orientation.
+// exif_orientation, exif_block_orientation, keep_exif_markers, jpeg_exif_record,
+// jpeg_orientation.
 #include "core/exif_orientation.h"
 
 #include <libexif/exif-data.h>
@@ -19,19 +20,31 @@ uint32_t exif_orientation(const ExifData* data) {
   return code >= 1 && code <= 8 ? code : 1;
 }
 
+namespace {
+
+bool has_exif_signature(const uint8_t* body, size_t size) {
+  static constexpr uint8_t k_signature[6] = {'E', 'x', 'i', 'f', 0, 0};
+  return body && size >= sizeof k_signature &&
+         std::memcmp(body, k_signature, sizeof k_signature) == 0;
+}
+
+}  // namespace
+
+uint32_t exif_block_orientation(const uint8_t* body, size_t size) {
+  if (!has_exif_signature(body, size)) return 1;
+  const Exif_record data(exif_data_new_from_data(body, unsigned(size)));
+  return exif_orientation(data.get());
+}
+
 void keep_exif_markers(jpeg_decompress_struct& cinfo) {
   // An APP1 body is at most 65533 bytes: it is kept whole.
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
 }
 
 Exif_record jpeg_exif_record(const jpeg_decompress_struct& cinfo) {
-  static constexpr char k_signature[6] = {'E', 'x', 'i', 'f', 0, 0};
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
-    if (m->marker != JPEG_APP0 + 1 || !m->data || m->data_length < sizeof k_signature ||
-        std::memcmp(m->data, k_signature, sizeof k_signature) != 0)
-      continue;
-    return Exif_record(exif_data_new_from_data(m->data, m->data_length));
-  }
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 1 && has_exif_signature(m->data, m->data_length))
+      return Exif_record(exif_data_new_from_data(m->data, m->data_length));
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/atomic_write.h"
+#include "core/exif_orientation.h"
 #include "core/image_errors.h"
 #include "core/platform.h"
 #include "core/regular_file.h"
@@ -121,16 +122,20 @@ void set_orientation_normal(std::vector<uint8_t>& block) {
   bool big_endian;
   uint64_t ifd0, count;
   if (!find_ifd0(block, big_endian, ifd0, count)) return;
-  constexpr uint32_t k_orientation = 0x0112, k_short = 3;
+  // The reset follows the load's own reading of the block, which also takes an entry of
+  // another integer type or of several values (libexif reads its first value).
+  if (exif_block_orientation(block.data() + 4, block.size() - 4) == 1) return;
+  constexpr uint32_t k_orientation = 0x0112;
+  constexpr uint8_t k_short = 3;
   for (uint64_t e = ifd0 + 2, end = e + 12 * count; e < end; e += 12) {
     uint8_t* entry = block.data() + e;
     if (get_u16(entry, big_endian) != k_orientation) continue;
-    // A single SHORT sits in the first two bytes of the value field.
-    if (get_u16(entry + 2, big_endian) == k_short && get_u32(entry + 4, big_endian) == 1) {
-      entry[8] = big_endian ? 0 : 1;
-      entry[9] = big_endian ? 1 : 0;
-    }
-    return;
+    // Type SHORT, count 1, the value in the first two bytes of the value field. A value
+    // stored elsewhere is left behind unreferenced.
+    static constexpr uint8_t k_big[10] = {0, k_short, 0, 0, 0, 1, 0, 1, 0, 0};
+    static constexpr uint8_t k_little[10] = {k_short, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    const uint8_t* normal = big_endian ? k_big : k_little;
+    std::copy(normal, normal + 10, entry + 2);
   }
 }
 

@@ -19,8 +19,10 @@ void cut_ifd_link(std::vector<uint8_t>& block);
 
 /// Sets the Orientation tag (0x0112) of IFD0 to 1 (top-left) in a block from
 /// read_exif_segment, for pixels written as shown (upright) rather than as the block's file
-/// stored them; every other byte stays. A block without a valid TIFF header, with an IFD0 outside
-/// the block, or without a single-SHORT Orientation entry is left unchanged.
+/// stored them. Exactly the blocks a load turns by are changed (exif_block_orientation is not
+/// 1): each IFD0 Orientation entry becomes one SHORT of 1 in place, whatever type and count it
+/// had; every other byte stays. Any other block, or one without a valid TIFF header or with
+/// an IFD0 outside it, is left unchanged.
 void set_orientation_normal(std::vector<uint8_t>& block);
 
 /// When the JPEG at path starts FF D8 and its next marker is not FF E1, rewrites it as

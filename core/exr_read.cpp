@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/exr_header.h"
 #include "core/float_planes.h"
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
@@ -44,10 +45,22 @@ int64_t chunk_lines(Imf::Compression compression) {
   }
 }
 
+// Refuses, before the pixel reader opens the file, a header that is damaged or declares
+// more pixels than any image may have: that reader sizes its tables and its work by the
+// declared window, and some damaged headers keep it busy for minutes.
+void refuse_unsound_header(const std::string& path) {
+  Exr_window window;
+  const Exr_header_check check = check_exr_header(path, window, k_max_image_pixels);
+  if (check == Exr_header_check::too_large) throw Read_error("Image too large in file: " + path);
+  if (check != Exr_header_check::sound)
+    throw Read_error("Cannot read openexr header from file: " + path);
+}
+
 }  // namespace
 
 void read_exr(Hdr_image& image, const std::string& path) {
   if (!is_regular_file(path)) throw Read_error("Cannot open OpenEXR file: " + path);
+  refuse_unsound_header(path);
   bool too_large = false;
   try {
     Imf::InputFile file(path.c_str(), Imf::globalThreadCount());
@@ -88,6 +101,7 @@ void read_exr(Hdr_image& image, const std::string& path) {
 
 bool exr_transparent(const std::string& path) {
   if (!is_regular_file(path)) throw Read_error("Cannot open OpenEXR file: " + path);
+  refuse_unsound_header(path);
   try {
     Imf::InputFile file(path.c_str(), Imf::globalThreadCount());
     if (!file.header().channels().findChannel("A")) return false;

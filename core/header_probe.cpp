@@ -1,7 +1,6 @@
 // The JPEG, OpenEXR, PNG and RGBE header probes.
 #include "core/header_probe.h"
 
-#include <OpenEXR/ImfCRgbaFile.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "core/exif_orientation.h"
+#include "core/exr_header.h"
 #include "core/image_errors.h"
 #include "core/image_orient.h"
 #include "core/jpeg_thumb.h"
@@ -87,14 +87,14 @@ void read_jpeg_header_with_exif(const std::string& path, uint32_t& width, uint32
 }
 
 void read_exr_header(const std::string& path, uint32_t& width, uint32_t& height) {
-  ImfInputFile* file = is_regular_file(path) ? ImfOpenInputFile(path.c_str()) : nullptr;
-  if (!file) throw Read_error("Cannot read openexr header from file: " + path);
-  int x_min = 0, y_min = 0, x_max = -1, y_max = -1;
-  ImfHeaderDataWindow(ImfInputHeader(file), &x_min, &y_min, &x_max, &y_max);
-  ImfCloseInputFile(file);
+  // The header alone: opening the file for its pixels would size tables by the window.
+  // Any size the probe can report passes; the loader holds its own limit.
+  Exr_window window;
+  if (check_exr_header(path, window, UINT64_MAX) != Exr_header_check::sound)
+    throw Read_error("Cannot read openexr header from file: " + path);
   // Computed in 64 bits: a window spanning the whole int range must not wrap.
-  const int64_t w = int64_t(x_max) - x_min + 1, h = int64_t(y_max) - y_min + 1;
-  if (w <= 0 || h <= 0 || w > INT64_C(0xffffffff) || h > INT64_C(0xffffffff))
+  const int64_t w = window.width(), h = window.height();
+  if (w > INT64_C(0xffffffff) || h > INT64_C(0xffffffff))
     throw Read_error("Cannot read openexr header from file: " + path);
   width = uint32_t(w);
   height = uint32_t(h);

@@ -102,7 +102,7 @@ constexpr Image_format k_formats[] = {
      read_tiff_header,
      read_tiff,
      write_plain<write_tiff_float_rgb>,
-     nullptr},
+     read_tiff},
     {k_type_tiff_logluv,
      {".tif", ".tiff"},
      true,

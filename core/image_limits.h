@@ -37,6 +37,11 @@ inline uint8_t loaded_value_byte(float v) {
   return !(v > 0.f) ? 0 : (v >= 255.f ? 255 : uint8_t(std::lround(v)));
 }
 
+/// A 16-bit sample on the 8-bit range 0..255 (65535 / 255 = 257 exactly): the value of a
+/// 16-bit PNG sample, and a 16-bit TIFF sample's level in the 8-bit planes HDR creation and
+/// exposure fusion merge, so that 16-bit exposures of either format give the same bytes.
+inline float sixteen_bit_on_byte_range(uint32_t sample) { return float(sample) / 257.f; }
+
 /// A loaded value as a sample of the planes a reader fills: unchanged for float planes,
 /// loaded_value_byte for byte planes, so that both hold the same picture.
 template <typename T>

@@ -44,8 +44,8 @@ void load_image_bytes(Rgb8_image& planes, const std::string& path, uint32_t type
   const Image_format* format = image_format(type);
   if (!format || !format->read) throw Read_error("Unsupported file type: " + path);
   if (format->read_bytes) {
-    // 8-bit sources: no float image on the way (12 bytes a pixel, for values that are
-    // whole bytes already).
+    // No float image on the way (12 bytes a pixel, for values that end as bytes); the
+    // reader knows the depth it decodes, which 16-bit TIFF samples are scaled by.
     format->read_bytes(planes, path);
     force_three_channels(planes);
     return;

@@ -37,11 +37,13 @@ void note_warning(j_common_ptr cinfo, int level) {
   if (level < 0) ++errors->silent.manager.num_warnings;
 }
 
-// Whether every coefficient got its last refinement: a progressive file cut between two
-// scans decodes without a word about the scans it lacks. Read before the decoder is
-// finished (which frees the record).
-bool coefficients_complete(const jpeg_decompress_struct& cinfo) {
-  if (!cinfo.progressive_mode) return true;
+// Whether a file cut where a scan ends would show it: libjpeg says nothing of the scans it
+// lacks. A single scan holds every value; a progressive file's coefficient bits tell
+// whether every refinement arrived. A sequential file of several scans (one component
+// each, say) keeps no such record: its lacking components just stay zero. Read before the
+// decoder is finished (which frees the record).
+bool scans_complete(jpeg_decompress_struct& cinfo) {
+  if (!cinfo.progressive_mode) return !jpeg_has_multiple_scans(&cinfo);
   for (int c = 0; c < cinfo.num_components; ++c)
     for (int k = 0; k < DCTSIZE2; ++k)
       if (cinfo.coef_bits[c][k] != 0) return false;
@@ -53,13 +55,12 @@ bool coefficients_complete(const jpeg_decompress_struct& cinfo) {
 // past its last byte (often before the last rows are out), with every scan line decoded
 // from data. Data missing inside a scan raises a second ("premature end of data segment"),
 // and a corrupt byte its own, so any other warning is damage. Arithmetic coding warns of
-// nothing when its data runs out, so it gets no such leniency.
-bool picture_whole(const jpeg_decompress_struct& cinfo, const Decode_errors& errors,
-                   bool coefficients) {
+// nothing when its data runs out, and a file of several scans of nothing when whole scans
+// are missing, so only Huffman-coded single-scan and progressive files get that leniency.
+bool picture_whole(const jpeg_decompress_struct& cinfo, const Decode_errors& errors, bool scans) {
   const long warnings = errors.silent.manager.num_warnings;
   if (warnings == 0) return true;
-  return warnings == 1 && errors.first_warning == JWRN_JPEG_EOF && !cinfo.arith_code &&
-         coefficients;
+  return warnings == 1 && errors.first_warning == JWRN_JPEG_EOF && !cinfo.arith_code && scans;
 }
 
 Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_ptr& thrown) {
@@ -110,10 +111,10 @@ Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_p
       std::longjmp(err.jump, 1);
     }
   }
-  const bool coefficients = coefficients_complete(cinfo);
+  const bool scans = scans_complete(cinfo);
   jpeg_finish_decompress(&cinfo);
   // Every scan line was handed over; libjpeg fills in what it could not decode, and warns.
-  const bool damaged = !picture_whole(cinfo, errors, coefficients);
+  const bool damaged = !picture_whole(cinfo, errors, scans);
   jpeg_destroy_decompress(&cinfo);
   std::free(buffer);
   return damaged ? Jpeg_decode_result::damaged : Jpeg_decode_result::complete;

@@ -51,10 +51,9 @@ void row_to_planes(const png_byte* src, uint32_t y, int channels, int bits,
   for (uint64_t x = 0; x < w; ++x)
     for (int c = 0; c < channels; ++c) {
       const uint64_t at = x * channels + c;
-      // 65535 / 255 = 257 exactly: 16-bit samples land on the 8-bit range 0-255.
-      out[x + c * plane] =
-          bits == 16 ? loaded_sample<T>(float((src[2 * at] << 8) | src[2 * at + 1]) / 257.f)
-                     : T(src[at]);
+      out[x + c * plane] = bits == 16 ? loaded_sample<T>(sixteen_bit_on_byte_range(
+                                            uint32_t(src[2 * at] << 8 | src[2 * at + 1])))
+                                      : T(src[at]);
     }
 }
 

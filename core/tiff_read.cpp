@@ -87,6 +87,10 @@ void to_planes(const uint8_t* src, uint64_t count, uint32_t stride, T* const* ou
       std::memcpy(&v, src + c * sizeof(S), sizeof(S));
       if constexpr (std::is_same<S, uint8_t>::value && std::is_same<T, uint8_t>::value)
         out[c][x] = v;
+      else if constexpr (std::is_same<S, uint16_t>::value && std::is_same<T, uint8_t>::value)
+        // The byte planes of an exposure: levels of 0..65535 become levels of 0..255, as a
+        // 16-bit PNG's do (the image type keeps the values as stored).
+        out[c][x] = loaded_value_byte(sixteen_bit_on_byte_range(v));
       else  // Unsigned samples are always in range.
         out[c][x] =
             loaded_sample<T>(std::is_unsigned<S>::value ? float(v) : clamp_loaded_value(float(v)));

@@ -17,7 +17,8 @@ void read_tiff_header(const std::string& path, uint32_t& width, uint32_t& height
 /// converted from XYZ to linear RGB; LogL as one channel of luminance. Throws Read_error.
 void read_tiff(Hdr_image& image, const std::string& path);
 /// The same into 8-bit planes: the same reading and errors, each value as loaded_value_byte
-/// of the one above (8-bit samples as they are).
+/// of the one above (8-bit samples as they are), except 16-bit integer samples, which are
+/// scaled onto 0..255 as a 16-bit PNG's (sixteen_bit_on_byte_range).
 void read_tiff(Rgb8_image& image, const std::string& path);
 
 /// What a TIFF holds beyond the colour samples the loader keeps: its bits per sample and

@@ -102,6 +102,59 @@ TEST_P(Oriented_jpeg, SaveThenReloadGivesTheSamePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, Oriented_jpeg, ::testing::Range(1, 9));
 
+// Orientation entries that are not one SHORT: two values, or a LONG, which libexif reads as
+// it reads a SHORT. The load turns the picture by them as by a plain entry, so the save must
+// reset them too, or the next load turns the upright pixels again.
+struct Odd_entry {
+  const char* name;
+  uint16_t type;  // TIFF field type: 3 SHORT, 4 LONG
+  uint32_t count;
+};
+
+class OddOrientationEntry : public ::testing::TestWithParam<Odd_entry> {};
+
+TEST_P(OddOrientationEntry, LoadSaveLoadStaysUpright) {
+  const Odd_entry& c = GetParam();
+  Temp_dir dir;
+  const std::string path = dir.file("turned.jpg");
+  write_oriented_jpeg(path, 6);
+  std::string bytes = read_file_bytes(path);
+  const size_t segment = bytes.find("\xff\xe1");
+  ASSERT_NE(segment, std::string::npos);
+  const int64_t value = orientation_offset(bytes.substr(segment));
+  ASSERT_GT(value, 0);
+  const bool big = bytes[segment + 10] == 'M';
+  const auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) bytes[at + size_t(i)] = char(v >> (8 * (big ? n - 1 - i : i)));
+  };
+  const size_t entry = segment + size_t(value) - 8;  // tag, type, count, value
+  put(entry + 2, c.type, 2);
+  put(entry + 4, c.count, 4);
+  if (c.type == 4) put(entry + 8, 6, 4);
+  ASSERT_TRUE(write_file_bytes(path, bytes));
+  ASSERT_EQ(exif_orientation(read_exif_record(path).get()), 6u) << "the load applies the entry";
+
+  Hdr_image shown;
+  load_image(shown, path, k_type_jpeg);
+  ASSERT_EQ(shown.width(), int(k_pattern_w));
+  for (const std::string& target : {dir.file("copy.jpg"), path}) {
+    SCOPED_TRACE(target);
+    Hdr_image image = shown;
+    save_image_from(image, target, k_type_jpeg, path);
+    EXPECT_EQ(exif_orientation(read_exif_record(target).get()), 1u);
+    Hdr_image again;
+    load_image(again, target, k_type_jpeg);
+    ASSERT_EQ(again.width(), int(k_pattern_w));
+    EXPECT_TRUE(
+        shows_pattern(uint32_t(again.width()), uint32_t(again.height()), image_pixels(again)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, OddOrientationEntry,
+                         ::testing::Values(Odd_entry{"short_with_two_values", 3, 2},
+                                           Odd_entry{"long", 4, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A grey photo turned either way (rows kept, or rows become columns) fills all three planes
 // upright with its one sample.
 TEST(ExifOrientation, GreyPhotoFillsAllThreePlanesUpright) {

@@ -101,7 +101,7 @@ enum class Damage { cut_to_half, stray_marker, corrupt_byte, scans_missing };
 struct Damage_case {
   const char* name;
   Damage damage;
-  bool progressive;
+  Jpeg_coding coding;
   long warnings;     // libjpeg's count for the damaged bytes
   bool rows_intact;  // the first block rows decode from intact data
 };
@@ -121,7 +121,7 @@ std::string damaged_copy(const std::string& bytes, Damage damage) {
       out[9832] = char(out[9832] ^ 0x10);
       return out;
     case Damage::scans_missing:
-      // A progressive file cut right before its last scan: libjpeg warns only of the
+      // A file of several scans cut right before its last: libjpeg warns only of the
       // premature end, as for a file lacking just its end marker.
       return bytes.substr(0, bytes.rfind("\xff\xda"));
   }
@@ -134,7 +134,7 @@ TEST_P(JpegDamaged, LoadRefusesAndTheShownLoadKeepsTheDecodedPart) {
   const Damage_case& c = GetParam();
   Temp_dir dir;
   const std::string whole = dir.file("whole.jpg"), path = dir.file("cut.jpg");
-  write_textured_jpeg(whole, 200, 160, 3, c.progressive);
+  write_textured_jpeg(whole, 200, 160, 3, c.coding);
   const std::string bytes = damaged_copy(read_file_bytes(whole), c.damage);
   ASSERT_EQ(libjpeg_warnings(bytes), c.warnings);
   ASSERT_TRUE(write_file_bytes(path, bytes));
@@ -167,11 +167,18 @@ TEST_P(JpegDamaged, LoadRefusesAndTheShownLoadKeepsTheDecodedPart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, JpegDamaged,
-    ::testing::Values(Damage_case{"cut_to_half", Damage::cut_to_half, false, 2, true},
-                      Damage_case{"stray_marker", Damage::stray_marker, false, 2, true},
-                      Damage_case{"one_corrupt_byte", Damage::corrupt_byte, false, 1, true},
-                      Damage_case{"progressive_last_scan_missing", Damage::scans_missing, true, 1,
-                                  false}),
+    ::testing::Values(
+        Damage_case{"cut_to_half", Damage::cut_to_half, Jpeg_coding::baseline, 2, true},
+        Damage_case{"stray_marker", Damage::stray_marker, Jpeg_coding::baseline, 2, true},
+        Damage_case{"one_corrupt_byte", Damage::corrupt_byte, Jpeg_coding::baseline, 1, true},
+        Damage_case{"progressive_last_scan_missing", Damage::scans_missing,
+                    Jpeg_coding::progressive, 1, false},
+        // Sequential, one component a scan: the last colour component never arrives.
+        Damage_case{"scan_per_component_last_scan_missing", Damage::scans_missing,
+                    Jpeg_coding::scan_per_component, 1, false},
+        // Arithmetic decoding runs out of data without a warning of its own.
+        Damage_case{"arithmetic_cut_to_half", Damage::cut_to_half, Jpeg_coding::arithmetic, 1,
+                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Cut downloads and some cameras leave out the final end marker. libjpeg then warns once,

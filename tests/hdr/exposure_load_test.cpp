@@ -1,7 +1,7 @@
 // An exposure's 8-bit planes, decoded straight from an 8-bit file, against what loading the
 // file into the image type and rounding every value gives: the same bytes for every layout
-// of JPEG, PNG and 8-bit TIFF (and for HDR sources), the same exception with the same text
-// for every file that cannot be read.
+// of JPEG, PNG and 8-bit TIFF (and for HDR sources; 16-bit TIFF scaled as 16-bit PNG), the
+// same exception with the same text for every file that cannot be read.
 #include "hdr/exposure_load.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,9 @@ std::string thrown_text(const std::function<void()>& load) {
   return {};
 }
 
-// Today's path: the image type, then each value rounded to the nearest level in 0..255.
-Outcome load_then_round(const std::string& path, uint32_t type) {
+// Today's path: the image type, then each value rounded to the nearest level in 0..255,
+// one level being level loaded values.
+Outcome load_then_round(const std::string& path, uint32_t type, float level) {
   Outcome o;
   Hdr_image image;
   o.thrown = thrown_text([&] { load_image(image, path, type); });
@@ -57,7 +58,7 @@ Outcome load_then_round(const std::string& path, uint32_t type) {
   o.height = image.height();
   o.spectrum = image.spectrum();
   for (uint64_t i = 0; i < image.size(); ++i) {
-    const float v = image[i];
+    const float v = image[i] / level;
     o.bytes.push_back(!(v > 0.f) ? 0 : (v >= 255.f ? 255 : uint8_t(std::lround(v))));
   }
   return o;
@@ -160,6 +161,9 @@ struct Source_case {
   uint32_t type;
   std::function<void(const std::string&)> write;
   Expect expect;
+  // The loaded values of one 8-bit level: 257 for 16-bit TIFF, whose samples load as
+  // stored (0..65535) yet enter the exposure on 0..255, as a 16-bit PNG's do.
+  float level = 1.f;
 };
 
 const std::vector<Source_case>& sources() {
@@ -281,8 +285,32 @@ const std::vector<Source_case>& sources() {
                    write_exr(p, l, {{"R", r.data()}, {"G", g.data()}, {"B", b.data()}});
                  },
                  Expect::planes});
-    c.push_back({"tiff_16bit", ".tif", k_type_tiff_float,
-                 tif(3, RGB, [](Tiff_layout& l) { l.bits = 16; }), Expect::planes});
+    const uint32_t T16 = k_type_tiff_float;
+    c.push_back({"tiff_16bit", ".tif", T16, tif(3, RGB, [](Tiff_layout& l) { l.bits = 16; }),
+                 Expect::planes, 257.f});
+    c.push_back({"tiff_16bit_grey", ".tif", T16, tif(1, GREY, [](Tiff_layout& l) { l.bits = 16; }),
+                 Expect::planes, 257.f});
+    c.push_back({"tiff_16bit_rgba_planes", ".tif", T16,
+                 tif(4, RGB,
+                     [](Tiff_layout& l) {
+                       l.bits = 16;
+                       l.planar = PLANARCONFIG_SEPARATE;
+                     }),
+                 Expect::planes, 257.f});
+    c.push_back({"tiff_16bit_tiles", ".tif", T16,
+                 tif(3, RGB,
+                     [](Tiff_layout& l) {
+                       l.bits = 16;
+                       l.tile = 16;
+                     }),
+                 Expect::planes, 257.f});
+    c.push_back({"tiff_16bit_signed", ".tif", T16,
+                 tif(1, GREY,
+                     [](Tiff_layout& l) {
+                       l.bits = 16;
+                       l.sample_format = SAMPLEFORMAT_INT;
+                     }),
+                 Expect::planes});
     return c;
   }();
   return cases;
@@ -297,7 +325,7 @@ TEST_P(ExposureLoad, PlanesAndRefusalsAreThoseOfLoadingThenRounding) {
   c.write(path);
   if (HasFatalFailure()) return;
 
-  const Outcome expected = load_then_round(path, c.type);
+  const Outcome expected = load_then_round(path, c.type, c.level);
   if (c.expect != Expect::as_loader) {
     ASSERT_EQ(expected.thrown.empty(), c.expect == Expect::planes) << expected.thrown;
   }
@@ -313,6 +341,47 @@ TEST_P(ExposureLoad, PlanesAndRefusalsAreThoseOfLoadingThenRounding) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, ExposureLoad, ::testing::Range<size_t>(0, sources().size()),
                          [](const auto& info) { return std::string(sources()[info.param].name); });
+
+// Photographers export 16-bit TIFFs from their raw converter to merge: the same samples
+// written as 16-bit PNG and as 16-bit TIFF give the same exposure, mid-grey 32768 its
+// middle level 128, not white.
+TEST(ExposureLoad16Bit, TiffGivesTheBytesOfAPngOfTheSameSamples) {
+  Temp_dir dir;
+  for (const int channels : {1, 3}) {
+    SCOPED_TRACE(channels);
+    const uint64_t n = uint64_t(k_w) * k_h * channels;
+    std::vector<uint16_t> v(n);
+    for (uint64_t i = 0; i < n; ++i) v[i] = uint16_t(i * 65535 / (n - 1));
+    v[0] = 32768;
+    v[1] = 65535;
+    v[2] = 128;  // half a level: rounds to 0
+    v[3] = 129;  // just over half a level: 1
+    const std::string png_path = dir.file("e.png"), tiff_path = dir.file("e.tif");
+    Png_layout p;
+    p.width = k_w;
+    p.height = k_h;
+    p.channels = channels;
+    p.bits = 16;
+    write_png(png_path, p, v.data());
+    Tiff_layout t =
+        tiff_layout(uint16_t(channels), channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    t.bits = 16;
+    write_tiff(tiff_path, t, v.data());
+    const Outcome from_png = exposure(png_path, k_type_png);
+    const Outcome from_tiff = exposure(tiff_path, k_type_tiff_float);
+    ASSERT_EQ(from_tiff.thrown, "");
+    ASSERT_EQ(from_tiff.bytes.size(), from_png.bytes.size());
+    EXPECT_TRUE(from_tiff.bytes == from_png.bytes);
+    const uint64_t plane = uint64_t(k_w) * k_h;
+    const auto sample = [&](uint64_t i) {
+      return int(from_tiff.bytes[(i % channels) * plane + i / channels]);
+    };
+    EXPECT_EQ(sample(0), 128);
+    EXPECT_EQ(sample(1), 255);
+    EXPECT_EQ(sample(2), 0);
+    EXPECT_EQ(sample(3), 1);
+  }
+}
 
 // The message a creation shows for a damaged exposure is the loader's, naming the file.
 TEST(ExposureLoadDamage, CutJpegIsRefusedAsDamagedWithItsPath) {

@@ -20,7 +20,7 @@ void on_error(j_common_ptr info) {
 }  // namespace
 
 void write_jpeg(const std::string& path, uint32_t width, uint32_t height, int components,
-                const uint8_t* data, int quality, const std::string& app1, bool progressive) {
+                const uint8_t* data, int quality, const std::string& app1, Jpeg_coding coding) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
   if (!file) throw std::runtime_error("cannot create " + path);
   jpeg_compress_struct cinfo;
@@ -39,7 +39,27 @@ void write_jpeg(const std::string& path, uint32_t width, uint32_t height, int co
   cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info scans[MAX_COMPONENTS];
+  switch (coding) {
+    case Jpeg_coding::baseline:
+      break;
+    case Jpeg_coding::progressive:
+      jpeg_simple_progression(&cinfo);
+      break;
+    case Jpeg_coding::scan_per_component:
+      for (int c = 0; c < cinfo.num_components; ++c) {
+        scans[c] = jpeg_scan_info{};
+        scans[c].comps_in_scan = 1;
+        scans[c].component_index[0] = c;
+        scans[c].Se = DCTSIZE2 - 1;
+      }
+      cinfo.scan_info = scans;
+      cinfo.num_scans = cinfo.num_components;
+      break;
+    case Jpeg_coding::arithmetic:
+      cinfo.arith_code = TRUE;
+      break;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   if (!app1.empty())
     jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),

@@ -18,9 +18,15 @@ std::vector<uint8_t> textured_samples(uint32_t w, uint32_t h, int components) {
 }
 
 void write_textured_jpeg(const std::string& path, uint32_t w, uint32_t h, int components,
-                         bool progressive) {
+                         Jpeg_coding coding) {
   const std::vector<uint8_t> px = textured_samples(w, h, components);
-  write_jpeg(path, w, h, components, px.data(), 85, {}, progressive);
+  write_jpeg(path, w, h, components, px.data(), 85, {}, coding);
+}
+
+void write_textured_jpeg(const std::string& path, uint32_t w, uint32_t h, int components,
+                         bool progressive) {
+  write_textured_jpeg(path, w, h, components,
+                      progressive ? Jpeg_coding::progressive : Jpeg_coding::baseline);
 }
 
 uint64_t fnv1a(const void* bytes, size_t size) {

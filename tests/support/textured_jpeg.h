@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jpeg_fixture.h"
+
 /// w x h interleaved samples (components per pixel) with gradients, edges and noise in
 /// every component, so that colour conversion, chroma upsampling and block edges all show
 /// in the decoded values.
 std::vector<uint8_t> textured_samples(uint32_t w, uint32_t h, int components);
 
-/// Writes textured_samples as a JPEG (quality 85; components 1, 3 or 4) at path.
+/// Writes textured_samples as a JPEG (quality 85; components 1, 3 or 4) at path, coded as
+/// given, or progressive or baseline.
+void write_textured_jpeg(const std::string& path, uint32_t w, uint32_t h, int components,
+                         Jpeg_coding coding);
 void write_textured_jpeg(const std::string& path, uint32_t w, uint32_t h, int components,
                          bool progressive = false);
 

@@ -1,0 +1,24 @@
+// An OpenEXR file's header read and checked by the library's core parser, before the pixel
+// reader (whose constructor sizes its tables and work from the declared window) opens it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+/// The data window of a file's first part, corners included, as stored.
+struct Exr_window {
+  int32_t min_x = 0, min_y = 0, max_x = -1, max_y = -1;
+  int64_t width() const { return int64_t(max_x) - min_x + 1; }
+  int64_t height() const { return int64_t(max_y) - min_y + 1; }
+};
+
+enum class Exr_header_check { sound, damaged, too_large };
+
+/// Reads the header of path's first part into window through OpenEXR's core parser, which
+/// checks every attribute against the file and allocates nothing by a declared size (well
+/// under a millisecond), never printing. damaged: no regular OpenEXR file, a damaged header,
+/// deep data in the first part (any number of samples per pixel, which the program neither
+/// reads nor shows), or more blocks of pixel data declared than could fit in the file (a
+/// damaged window that would have the pixel reader work through billions of lines).
+/// too_large: a window empty or of more than max_pixels pixels, told before the blocks are
+/// counted, so the header of a huge image reads as such whatever the file holds.
+Exr_header_check check_exr_header(const std::string& path, Exr_window& window, uint64_t max_pixels);
