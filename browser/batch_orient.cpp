@@ -38,12 +38,12 @@ bool orient_one(const Selected_file& file, const Orient_job& job) {
   // The file is replaced in place, with no question: one that holds more than its format's
   // writer keeps is left alone.
   const std::string unreadable = prefix + "Image data seems to be corrupted.";
-  if (refuse_lossy_rewrite(job.verb, path, file.type, unreadable)) return false;
   Hdr_image image;
   if (!Command().fixed_alert(unreadable).keep_cursor().run([&] {
         load_image(image, path, file.type);
       }))
     return false;
+  if (refuse_lossy_rewrite(job.verb, path, image)) return false;
   // A file written counts as done when its tile fails to follow.
   bool written = false;
   Command().keep_cursor().run([&] {

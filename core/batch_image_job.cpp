@@ -52,19 +52,21 @@ bool handle_file(const Selected_file& file, const std::string& output, const Ima
   const uint32_t output_type = job.output_type ? *job.output_type : file.type;
   // Each step fails on its own, one alert, and the batch goes on with the next file; its
   // owner keeps the cursor and the progress.
-  // Written over itself, a file that holds more than the writer keeps would lose it.
-  if (output_type == file.type && same_file(output, file.path) &&
-      refuse_lossy_rewrite(job.verb, file.path, file.type, prefix + job.unreadable))
-    return false;
+  // One image in memory at a time: it is freed before the next file is read.
+  Hdr_image image;
+  const auto load = [&] {
+    return Command().fixed_alert(prefix + job.unreadable).keep_cursor().run([&] {
+      load_image(image, file.path, file.type);
+    });
+  };
+  // Written over itself, a file that holds more than the writer keeps would lose it: its
+  // reader tells, so the file is read before the question about replacing it.
+  const bool over_itself = output_type == file.type && same_file(output, file.path);
+  if (over_itself && (!load() || refuse_lossy_rewrite(job.verb, file.path, image))) return false;
   if (job.prompt_on_overwrite && file_exists(output) &&
       ask_choice(output + " exists. Do you want to overwrite?", "Skip", "Overwrite", nullptr) != 1)
     return false;
-  // One image in memory at a time: it is freed before the next file is read.
-  Hdr_image image;
-  if (!Command().fixed_alert(prefix + job.unreadable).keep_cursor().run([&] {
-        load_image(image, file.path, file.type);
-      }))
-    return false;
+  if (!over_itself && !load()) return false;
   if (!Command().fixed_alert(job.transform_failure).keep_cursor().run([&] {
         if (!job.transform) return;
         if (!job.transform_failure.empty()) return job.transform(image, file);

@@ -22,8 +22,8 @@ struct Context {
 
 }  // namespace
 
-Exr_header_check check_exr_header(const std::string& path, Exr_window& window,
-                                  uint64_t max_pixels) {
+Exr_header_check check_exr_header(const std::string& path, Exr_window& window, uint64_t max_pixels,
+                                  int32_t* parts) {
   struct stat st;
   if (!is_regular_file(path) || stat(path.c_str(), &st) != 0) return Exr_header_check::damaged;
   exr_context_initializer_t init = EXR_DEFAULT_CONTEXT_INITIALIZER;
@@ -39,6 +39,7 @@ Exr_header_check check_exr_header(const std::string& path, Exr_window& window,
       exr_get_chunk_count(c.ctx, 0, &chunks) != EXR_ERR_SUCCESS ||
       (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED))
     return Exr_header_check::damaged;
+  if (parts && exr_get_count(c.ctx, parts) != EXR_ERR_SUCCESS) return Exr_header_check::damaged;
   window.min_x = box.min.x;
   window.min_y = box.min.y;
   window.max_x = box.max.x;

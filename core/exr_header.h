@@ -20,5 +20,7 @@ enum class Exr_header_check { sound, damaged, too_large };
 /// reads nor shows), or more blocks of pixel data declared than could fit in the file (a
 /// damaged window that would have the pixel reader work through billions of lines).
 /// too_large: a window empty or of more than max_pixels pixels, told before the blocks are
-/// counted, so the header of a huge image reads as such whatever the file holds.
-Exr_header_check check_exr_header(const std::string& path, Exr_window& window, uint64_t max_pixels);
+/// counted, so the header of a huge image reads as such whatever the file holds. parts,
+/// when given, receives the number of parts in the file.
+Exr_header_check check_exr_header(const std::string& path, Exr_window& window, uint64_t max_pixels,
+                                  int32_t* parts = nullptr);

@@ -1,13 +1,16 @@
-// OpenEXR reading: the R, G and B channels of the data window into an image's planes.
+// OpenEXR reading: the picture of the data window into an image's planes, from R, G and B,
+// or from luminance (Y) alone or with chroma (RY, BY) as the library's RGBA interface
+// presents such files.
 #pragma once
 #include <string>
 
 class Hdr_image;
 
-/// Reads the file into image (data-window width x height x 1 x 3, the window's corner at
-/// (0, 0)); missing channels read as 0. Throws Read_error with the library's message.
+/// Reads the file's first part into image (data-window width x height x 1 x 3, the
+/// window's corner at (0, 0)): R, G and B when the file has any of them (a missing one
+/// reads as 0); else Y as grey, with RY and BY turned into RGB by the library; else black.
+/// image.file_extras tells an "A" channel anywhere below 1, the channels left out, the
+/// parts after the first and values the load clamped. Throws Read_error with the library's
+/// message, or "Cannot read openexr header from file: " / "Image too large in file: " +
+/// path for a header refused before the pixels are read.
 void read_exr(Hdr_image& image, const std::string& path);
-
-/// Whether the file's "A" channel is anywhere below 1 (less than fully opaque); false when
-/// it has none. Throws Read_error with the library's message.
-bool exr_transparent(const std::string& path);

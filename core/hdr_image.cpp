@@ -16,13 +16,17 @@ bool is_hdr_type(uint32_t type) {
 bool is_ldr_type(uint32_t type) { return !is_hdr_type(type); }
 
 Hdr_image::Hdr_image(const Hdr_image& other)
-    : cimg_library::CImg<float>(other), type(other.type), stats(other.stats) {}
+    : cimg_library::CImg<float>(other),
+      type(other.type),
+      stats(other.stats),
+      file_extras(other.file_extras) {}
 
 Hdr_image& Hdr_image::operator=(const Hdr_image& other) {
   if (this == &other) return *this;
   assign(other);
   type = other.type;
   stats = other.stats;
+  file_extras = other.file_extras;
   return *this;
 }
 

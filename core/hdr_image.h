@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// File-format codes of an image (the file it came from or will be saved as).
 enum Image_type : uint32_t {
@@ -34,12 +35,27 @@ struct Image_stats {
   float range_log10_95 = 0.f;  // after dropping n/20 values at each end
 };
 
+/// What the file an image was read from holds beyond the image: filled by the readers in
+/// their one decode, so that a rewrite of the file can tell what it would lose without
+/// reading the file again (rewrite_loss). All clear for an image that came from no file.
+struct File_extras {
+  uint16_t bits = 8;           // bits per stored sample
+  uint16_t sample_format = 1;  // 1 unsigned integer, 2 signed integer, 3 floating point
+  bool transparent = false;    // an alpha channel somewhere below full opacity
+  bool clamped = false;        // values brought into range: negative, infinite, out of gamut
+  bool cmyk = false;           // colours stored as inks, turned into RGB or cut to C, M, Y
+  bool extra_samples = false;  // TIFF samples beyond the colours and one alpha sample
+  std::vector<std::string> other_channels;  // OpenEXR channels the image does not show
+  uint32_t more_images = 0;                 // OpenEXR parts or TIFF pages after the first
+};
+
 /// Planar float image: all red values row by row, then all green, then all blue.
 /// Value at (x, y, c) is data()[x + y*width + c*width*height*depth].
 class Hdr_image : public cimg_library::CImg<float> {
  public:
   uint32_t type = k_type_new_hdr;  // creators set the code right after construction
   Image_stats stats;
+  File_extras file_extras;  // copies carry it; edits leave it as read
 
   Hdr_image() = default;
   Hdr_image(const Hdr_image& other);

@@ -33,6 +33,7 @@ void force_three_channels(cimg_library::CImg<T>& image) {
 void load_image(Hdr_image& image, const std::string& path, uint32_t type) {
   const Image_format* format = image_format(type);
   if (!format || !format->read) throw Read_error("Unsupported file type: " + path);
+  image.file_extras = File_extras();
   format->read(image, path);
   // The readers clamp while decoding (a separate pass over a large image costs as much as
   // reading an uncompressed file); JPEG samples are bytes, always within range.

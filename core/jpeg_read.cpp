@@ -235,18 +235,28 @@ void throw_jpeg_failure(Jpeg_decode_result result, const std::string& path) {
 namespace {
 
 template <typename T>
-bool read_planes(cimg_library::CImg<T>& image, const std::string& path) {
+bool read_planes(cimg_library::CImg<T>& image, const std::string& path, int& channels) {
   Jpeg_planes_sink<T> sink;
   const Jpeg_decode_result result = decode_jpeg_rows(path, sink);
   throw_jpeg_failure(result, path);
   sink.take(image);
+  channels = sink.channels();
   return result == Jpeg_decode_result::complete;
+}
+
+template <typename T>
+bool read_planes(cimg_library::CImg<T>& image, const std::string& path) {
+  int channels = 0;
+  return read_planes(image, path, channels);
 }
 
 }  // namespace
 
 bool read_jpeg(Hdr_image& image, const std::string& path) {
-  return read_planes<float>(image, path);
+  int channels = 0;
+  const bool whole = read_planes<float>(image, path, channels);
+  image.file_extras.cmyk = channels == 4;
+  return whole;
 }
 
 bool read_jpeg(Rgb8_image& image, const std::string& path) { return read_planes(image, path); }

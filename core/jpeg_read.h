@@ -47,6 +47,8 @@ class Jpeg_planes_sink : public Jpeg_row_sink {
   void rows(uint32_t first, uint32_t count, const uint8_t* const* rows) override;
   /// Moves the gathered planes into image.
   void take(cimg_library::CImg<T>& image);
+  /// Samples per pixel the file's rows came with (4 for CMYK); 0 before begin.
+  int channels() const { return m_channels; }
 
  private:
   void rows_turned(uint32_t first, uint32_t count, const uint8_t* const* rows);
@@ -69,7 +71,8 @@ using Jpeg_image_sink = Jpeg_planes_sink<float>;
 void throw_jpeg_failure(Jpeg_decode_result result, const std::string& path);
 
 /// Reads the file into image, upright as its EXIF Orientation says: 3 planes of values
-/// 0-255 (grey repeated into all three, CMYK as its raw C, M, Y samples). Returns false
+/// 0-255 (grey repeated into all three, CMYK as its raw C, M, Y samples, which
+/// image.file_extras tells). Returns false
 /// when the data is damaged (cut short, corrupt): image then holds what libjpeg could
 /// decode, the rest as it fills it. Throws Read_error for a declared size over the pixel
 /// limit ("Image too large in file: ") and for data libjpeg cannot read ("Cannot read

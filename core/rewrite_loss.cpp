@@ -1,53 +1,64 @@
-// rewrite_loss: each format's reader tells what its file holds beyond the writer's reach.
+// rewrite_loss: what the readers reported beyond the image, against what the writers keep.
 #include "core/rewrite_loss.h"
-
-#include "core/command_boundary.h"
-#include "core/messages.h"
 
 #include <tiffio.h>
 
-#include "core/exr_read.h"
+#include <vector>
+
 #include "core/hdr_image.h"
-#include "core/png_read.h"
-#include "core/tiff_read.h"
+#include "core/messages.h"
 
 namespace {
 
-constexpr char k_transparency[] = "its transparency (alpha channel)";
+// Names of the channels left out, a few of them: the alert must stay readable for a
+// file of a hundred render passes.
+std::string channel_list(const std::vector<std::string>& names) {
+  constexpr size_t k_shown = 4;
+  std::string list;
+  for (size_t i = 0; i < names.size() && i < k_shown; ++i) list += (i ? ", " : "") + names[i];
+  if (names.size() > k_shown) list += " and " + std::to_string(names.size() - k_shown) + " more";
+  return list;
+}
 
-std::string precision_of(int bits) {
-  return "the precision of its " + std::to_string(bits) + "-bit samples";
+// Whether the writer for type keeps samples of these bits and format exactly: 8-bit files
+// are written as 8 bits, wider ones as 32-bit floats (exact for integers up to 24 bits and
+// for half and single floats), OpenEXR as 32-bit floats too; RGBE and LogLuv keep what their
+// own readers give.
+bool keeps_precision(const File_extras& e, uint32_t type) {
+  switch (type) {
+    case k_type_png:
+    case k_type_tiff8:
+      return e.bits <= 8;
+    case k_type_tiff_float:
+    case k_type_exr:  // an OpenEXR UINT channel
+      return e.bits <= 8 ||
+             (e.bits <= 32 && (e.sample_format == SAMPLEFORMAT_IEEEFP || e.bits <= 24));
+    default:
+      return true;
+  }
 }
 
 }  // namespace
 
-std::string rewrite_loss(const std::string& path, uint32_t type) {
-  switch (type) {
-    case k_type_png: {
-      const Png_extras extras = read_png_extras(path);
-      if (extras.transparent) return k_transparency;
-      // The writer keeps 8 bits per sample.
-      if (extras.bits > 8) return precision_of(extras.bits);
-      return {};
-    }
-    case k_type_tiff8:
-    case k_type_tiff_float: {
-      const Tiff_extras extras = read_tiff_extras(path);
-      if (extras.transparent) return k_transparency;
-      // 8-bit files are written as 8 bits, wider ones as 32-bit floats: exact for integers
-      // up to 24 bits and for half and single floats.
-      const bool exact =
-          extras.bits <= 8 || (type == k_type_tiff_float && extras.bits <= 32 &&
-                               (extras.format == SAMPLEFORMAT_IEEEFP || extras.bits <= 24));
-      if (!exact) return precision_of(extras.bits);
-      return {};
-    }
-    case k_type_exr:
-      return exr_transparent(path) ? k_transparency : std::string();
-    default:
-      // RGBE, JPEG and LogLuv hold three channels at the precision their writers keep.
-      return {};
-  }
+std::string rewrite_loss(const File_extras& e, uint32_t type) {
+  std::vector<std::string> losses;
+  if (e.transparent) losses.emplace_back("its transparency (alpha channel)");
+  if (e.cmyk) losses.emplace_back("its CMYK colours");
+  if (!e.other_channels.empty())
+    losses.push_back("its other channels (" + channel_list(e.other_channels) + ")");
+  if (e.extra_samples) losses.emplace_back("its extra samples");
+  if (e.more_images > 0)
+    losses.emplace_back(type == k_type_exr ? "its parts after the first"
+                                           : "its pages after the first");
+  if (e.clamped)
+    losses.emplace_back(type == k_type_tiff_logluv ? "its colours outside the RGB range"
+                                                   : "its negative or infinite values");
+  if (!keeps_precision(e, type))
+    losses.push_back("the precision of its " + std::to_string(e.bits) + "-bit samples");
+  std::string text;
+  for (size_t i = 0; i < losses.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == losses.size() ? " and " : ", ") + losses[i];
+  return text;
 }
 
 std::string rewrite_loss_alert(const std::string& verb, const std::string& path,
@@ -55,14 +66,9 @@ std::string rewrite_loss_alert(const std::string& verb, const std::string& path,
   return "Cannot " + verb + " '" + path + "'. Writing it back would lose " + loss + ".";
 }
 
-bool refuse_lossy_rewrite(const std::string& verb, const std::string& path, uint32_t type,
-                          const std::string& unreadable_alert) {
-  std::string loss;
-  // The caller keeps the cursor and the progress of its batch.
-  if (!Command().fixed_alert(unreadable_alert).keep_cursor().run([&] {
-        loss = rewrite_loss(path, type);
-      }))
-    return true;
+bool refuse_lossy_rewrite(const std::string& verb, const std::string& path,
+                          const Hdr_image& image) {
+  const std::string loss = rewrite_loss(image.file_extras, image.type);
   if (loss.empty()) return false;
   show_alert(rewrite_loss_alert(verb, path, loss));
   return true;

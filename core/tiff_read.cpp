@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -76,86 +77,152 @@ std::unique_ptr<uint8_t[]> chunk_buffer(uint64_t n, const std::string& path) {
 
 // Converts count pixels of samples of type S, stride samples apart, into channels planes
 // of type T (out[c][x] = sample c of pixel x), clamped to the loaded value range (byte
-// planes: loaded_sample of that value). The channel count is a template argument so the
-// inner loop has no channel loop of its own.
+// planes: loaded_sample of that value). True when a value of the image type's planes was
+// clamped. The channel count is a template argument so the inner loop has no channel loop
+// of its own.
 template <typename S, typename T, uint32_t channels>
-void to_planes(const uint8_t* src, uint64_t count, uint32_t stride, T* const* out) {
+bool to_planes(const uint8_t* src, uint64_t count, uint32_t stride, T* const* out) {
   const size_t step = size_t(stride) * sizeof(S);
+  bool clamped = false;
   for (uint64_t x = 0; x < count; ++x, src += step)
     for (uint32_t c = 0; c < channels; ++c) {
       S v;
       std::memcpy(&v, src + c * sizeof(S), sizeof(S));
-      if constexpr (std::is_same<S, uint8_t>::value && std::is_same<T, uint8_t>::value)
+      if constexpr (std::is_same<S, uint8_t>::value && std::is_same<T, uint8_t>::value) {
         out[c][x] = v;
-      else if constexpr (std::is_same<S, uint16_t>::value && std::is_same<T, uint8_t>::value)
+      } else if constexpr (std::is_same<S, uint16_t>::value && std::is_same<T, uint8_t>::value) {
         // The byte planes of an exposure: levels of 0..65535 become levels of 0..255, as a
         // 16-bit PNG's do (the image type keeps the values as stored).
         out[c][x] = loaded_value_byte(sixteen_bit_on_byte_range(v));
-      else  // Unsigned samples are always in range.
-        out[c][x] =
-            loaded_sample<T>(std::is_unsigned<S>::value ? float(v) : clamp_loaded_value(float(v)));
+      } else if constexpr (std::is_unsigned<S>::value) {  // always in range
+        out[c][x] = loaded_sample<T>(float(v));
+      } else {
+        const float f = float(v);
+        const float kept = clamp_loaded_value(f);
+        // NaN passes, and is no change.
+        clamped |= kept != f && f == f;
+        out[c][x] = loaded_sample<T>(kept);
+      }
     }
+  return clamped && std::is_same<T, float>::value;
 }
 
 template <typename S, typename T>
-void samples_to_planes(const uint8_t* src, uint64_t count, uint32_t stride, uint32_t channels,
+bool samples_to_planes(const uint8_t* src, uint64_t count, uint32_t stride, uint32_t channels,
                        T* const* out) {
   // The common HDR layout (float RGB, no extra samples) has a vectorised split.
   if constexpr (std::is_same<S, float>::value && std::is_same<T, float>::value) {
-    if (channels == 3 && stride == 3 && reinterpret_cast<uintptr_t>(src) % alignof(float) == 0) {
-      split_rgb_clamped(reinterpret_cast<const float*>(src), count, out[0], out[1], out[2]);
-      return;
-    }
+    if (channels == 3 && stride == 3 && reinterpret_cast<uintptr_t>(src) % alignof(float) == 0)
+      return split_rgb_clamped(reinterpret_cast<const float*>(src), count, out[0], out[1], out[2]);
   }
-  if (channels == 3)
-    to_planes<S, T, 3>(src, count, stride, out);
-  else
-    to_planes<S, T, 1>(src, count, stride, out);
+  if (channels == 3) return to_planes<S, T, 3>(src, count, stride, out);
+  return to_planes<S, T, 1>(src, count, stride, out);
+}
+
+// True when one of count samples of type S, stride samples apart, is below full opacity:
+// the largest value of an integer type, 1 for a floating-point one. NaN counts as clear.
+template <typename S>
+bool any_clear(const uint8_t* src, uint64_t count, uint32_t stride) {
+  double opaque = 1.0;
+  if constexpr (std::is_integral<S>::value) opaque = double(std::numeric_limits<S>::max());
+  const size_t step = size_t(stride) * sizeof(S);
+  for (uint64_t x = 0; x < count; ++x, src += step) {
+    S v;
+    std::memcpy(&v, src, sizeof(S));
+    if (!(double(v) >= opaque)) return true;
+  }
+  return false;
 }
 
 template <typename T>
-using Convert_fn = void (*)(const uint8_t*, uint64_t, uint32_t, uint32_t, T* const*);
+using Convert_fn = bool (*)(const uint8_t*, uint64_t, uint32_t, uint32_t, T* const*);
+using Clear_fn = bool (*)(const uint8_t*, uint64_t, uint32_t);
 
+template <typename S, typename T>
+struct Sample_fns {
+  static constexpr Convert_fn<T> convert = samples_to_planes<S, T>;
+  static constexpr Clear_fn clear = any_clear<S>;
+};
+
+// The conversion and the opacity test of a sample type; false when it is no type the
+// reader takes.
 template <typename T>
-Convert_fn<T> converter(uint16_t bits, uint16_t format) {
+bool sample_fns(uint16_t bits, uint16_t format, Convert_fn<T>& convert, Clear_fn& clear) {
+  auto set = [&](auto fns) {
+    convert = decltype(fns)::convert;
+    clear = decltype(fns)::clear;
+    return true;
+  };
   switch (format) {
     case SAMPLEFORMAT_UINT:
-      if (bits == 8) return samples_to_planes<uint8_t, T>;
-      if (bits == 16) return samples_to_planes<uint16_t, T>;
-      if (bits == 32) return samples_to_planes<uint32_t, T>;
+      if (bits == 8) return set(Sample_fns<uint8_t, T>());
+      if (bits == 16) return set(Sample_fns<uint16_t, T>());
+      if (bits == 32) return set(Sample_fns<uint32_t, T>());
       break;
     case SAMPLEFORMAT_INT:
-      if (bits == 8) return samples_to_planes<int8_t, T>;
-      if (bits == 16) return samples_to_planes<int16_t, T>;
-      if (bits == 32) return samples_to_planes<int32_t, T>;
+      if (bits == 8) return set(Sample_fns<int8_t, T>());
+      if (bits == 16) return set(Sample_fns<int16_t, T>());
+      if (bits == 32) return set(Sample_fns<int32_t, T>());
       break;
     case SAMPLEFORMAT_IEEEFP:
-      if (bits == 16) return samples_to_planes<half, T>;
-      if (bits == 32) return samples_to_planes<float, T>;
-      if (bits == 64) return samples_to_planes<double, T>;
+      if (bits == 16) return set(Sample_fns<half, T>());
+      if (bits == 32) return set(Sample_fns<float, T>());
+      if (bits == 64) return set(Sample_fns<double, T>());
       break;
   }
-  return nullptr;
+  return false;
 }
 
 struct Layout {
   uint32_t width = 0, height = 0;
   uint16_t samples = 1, bits = 8, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
   uint32_t keep = 1;   // channels delivered: 1 for grey (with or without alpha), else 3
-  uint32_t first = 0;  // sample of each pixel that becomes the first channel
+  int32_t alpha = -1;  // sample of each pixel that holds alpha; -1 when none is checked
 };
 
-// Whole-byte samples read as they are stored, scanline by scanline or tile by tile.
+// What reading the samples found beyond the channels kept.
+struct Sample_findings {
+  bool clamped = false;      // a value brought into the loaded range
+  bool transparent = false;  // the alpha sample below full opacity somewhere
+};
+
+// Whole-byte samples read as they are stored, scanline by scanline or tile by tile; the
+// alpha sample, when the layout names one, is looked at in the same reads.
 template <typename T>
-void read_samples(TIFF* tif, const Layout& l, cimg_library::CImg<T>& image,
-                  const std::string& path) {
-  const Convert_fn<T> convert = converter<T>(l.bits, l.format);
-  if (!convert) data_error(path);
+Sample_findings read_samples(TIFF* tif, const Layout& l, cimg_library::CImg<T>& image,
+                             const std::string& path) {
+  Convert_fn<T> convert = nullptr;
+  Clear_fn clear = nullptr;
+  if (!sample_fns<T>(l.bits, l.format, convert, clear)) data_error(path);
+  Sample_findings found;
   const uint32_t bytes = l.bits / 8;
   const bool separate = l.planar == PLANARCONFIG_SEPARATE && l.samples > 1;
   const uint32_t per_pixel = separate ? 1 : l.samples;  // samples per pixel in one chunk
   const uint64_t plane = uint64_t(l.width) * l.height;
   T* const data = image.data();
+  const bool check_alpha = l.alpha >= 0 && uint32_t(l.alpha) < l.samples;
+  // Separate planes: one pass per channel kept, and one over the alpha plane; contiguous
+  // chunks hold every sample of a pixel.
+  const uint32_t passes = separate ? l.keep + (check_alpha ? 1 : 0) : 1;
+  // The sample a pass reads (separate planes) and whether it is the alpha pass.
+  auto pass_sample = [&](uint32_t pass) { return pass < l.keep ? pass : uint32_t(l.alpha); };
+  // One row of count pixels of a chunk into the planes at pixel at, and its alpha looked at.
+  auto row = [&](const uint8_t* src, uint32_t pass, uint64_t at, uint64_t count) {
+    if (separate) {
+      if (pass >= l.keep) {
+        found.transparent = found.transparent || clear(src, count, 1);
+        return;
+      }
+      T* out[1] = {data + pass * plane + at};
+      found.clamped |= convert(src, count, 1, 1, out);
+      return;
+    }
+    T* out[3];
+    for (uint32_t c = 0; c < l.keep; ++c) out[c] = data + c * plane + at;
+    found.clamped |= convert(src, count, per_pixel, l.keep, out);
+    if (check_alpha && !found.transparent)
+      found.transparent = clear(src + uint64_t(l.alpha) * bytes, count, per_pixel);
+  };
 
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
@@ -166,49 +233,32 @@ void read_samples(TIFF* tif, const Layout& l, cimg_library::CImg<T>& image,
     if (tile_bytes > k_max_chunk_bytes || uint64_t(TIFFTileSize64(tif)) != tile_bytes)
       data_error(path);
     std::unique_ptr<uint8_t[]> buf = chunk_buffer(tile_bytes, path);
-    // Separate planes: one pass per channel kept; contiguous tiles hold every channel.
-    const uint32_t passes = separate ? l.keep : 1;
     for (uint32_t pass = 0; pass < passes; ++pass)
       for (uint32_t ty = 0; ty < l.height; ty += th)
         for (uint32_t tx = 0; tx < l.width; tx += tw) {
-          if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, uint16_t(l.first + pass)),
-                                  buf.get(), tmsize_t(tile_bytes)) < 0)
+          const uint16_t sample = uint16_t(separate ? pass_sample(pass) : 0);
+          if (TIFFReadEncodedTile(tif, TIFFComputeTile(tif, tx, ty, 0, sample), buf.get(),
+                                  tmsize_t(tile_bytes)) < 0)
             data_error(path);
           const uint32_t cols = std::min(tw, l.width - tx);
           const uint32_t rows = std::min(th, l.height - ty);
-          const uint32_t first = separate ? pass : 0;
-          const uint32_t channels = separate ? 1 : l.keep;
-          const uint64_t skip = separate ? 0 : uint64_t(l.first) * bytes;
-          for (uint32_t y = 0; y < rows; ++y) {
-            const uint64_t at = uint64_t(ty + y) * l.width + tx;
-            T* out[3];
-            for (uint32_t c = 0; c < channels; ++c) out[c] = data + (first + c) * plane + at;
-            convert(buf.get() + uint64_t(y) * tw * per_pixel * bytes + skip, cols, per_pixel,
-                    channels, out);
-          }
+          for (uint32_t y = 0; y < rows; ++y)
+            row(buf.get() + uint64_t(y) * tw * per_pixel * bytes, pass,
+                uint64_t(ty + y) * l.width + tx, cols);
         }
-    return;
+    return found;
   }
 
   const uint64_t line_bytes = uint64_t(l.width) * per_pixel * bytes;
   if (uint64_t(TIFFScanlineSize64(tif)) != line_bytes) data_error(path);
   std::unique_ptr<uint8_t[]> buf = chunk_buffer(line_bytes, path);
-  if (separate) {
-    for (uint32_t c = 0; c < l.keep; ++c)
-      for (uint32_t y = 0; y < l.height; ++y) {
-        if (TIFFReadScanline(tif, buf.get(), y, uint16_t(l.first + c)) < 0) data_error(path);
-        T* out[1] = {data + c * plane + uint64_t(y) * l.width};
-        convert(buf.get(), l.width, 1, 1, out);
-      }
-    return;
-  }
-  for (uint32_t y = 0; y < l.height; ++y) {
-    if (TIFFReadScanline(tif, buf.get(), y, 0) < 0) data_error(path);
-    const uint64_t at = uint64_t(y) * l.width;
-    T* out[3];
-    for (uint32_t c = 0; c < l.keep; ++c) out[c] = data + c * plane + at;
-    convert(buf.get() + uint64_t(l.first) * bytes, l.width, per_pixel, l.keep, out);
-  }
+  for (uint32_t pass = 0; pass < passes; ++pass)
+    for (uint32_t y = 0; y < l.height; ++y) {
+      const uint16_t sample = uint16_t(separate ? pass_sample(pass) : 0);
+      if (TIFFReadScanline(tif, buf.get(), y, sample) < 0) data_error(path);
+      row(buf.get(), pass, uint64_t(y) * l.width, l.width);
+    }
+  return found;
 }
 
 // libtiff's RGBA reader into width x height packed pixels.
@@ -230,21 +280,63 @@ bool needs_rgba_reader(const Layout& l, uint16_t photometric) {
          (photometric >= PHOTOMETRIC_PALETTE && l.format == SAMPLEFORMAT_UINT && l.bits == 8);
 }
 
-// libtiff's RGBA reader: palette, CMYK, YCbCr and sub-byte kinds as 8-bit R, G, B.
+// libtiff's RGBA reader: palette, CMYK, YCbCr and sub-byte kinds as 8-bit R, G, B. True
+// when the layout names an alpha sample and a pixel is less than opaque.
 template <typename T>
-void read_rgba(TIFF* tif, const Layout& l, cimg_library::CImg<T>& image, const std::string& path) {
+bool read_rgba(TIFF* tif, const Layout& l, cimg_library::CImg<T>& image, const std::string& path) {
   const uint64_t n = uint64_t(l.width) * l.height;
   const std::unique_ptr<uint32_t[]> raster = read_raster(tif, l, path);
   image.assign(l.width, l.height, 1, 3);
   T* r = image.data();
   T* g = r + n;
   T* b = g + n;
+  uint32_t alpha = 255;
   for (uint64_t i = 0; i < n; ++i) {
     const uint32_t p = raster[i];
     r[i] = T(TIFFGetR(p));
     g[i] = T(TIFFGetG(p));
     b[i] = T(TIFFGetB(p));
+    alpha &= TIFFGetA(p);
   }
+  return l.alpha >= 0 && alpha != 255;
+}
+
+// Colour samples per pixel of a photometric interpretation (the rest are extra samples).
+uint32_t colour_samples(uint16_t photometric, uint16_t samples) {
+  switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_MASK:
+    case PHOTOMETRIC_LOGL:
+      return 1;
+    case PHOTOMETRIC_SEPARATED:
+      return std::min<uint32_t>(samples, 4);
+    default:
+      return samples < 3 ? 1 : 3;
+  }
+}
+
+// What the file holds that the samples read into the image do not: its depth, inks, extra
+// samples and further pages, all from the tags. Names the alpha sample in l (the first
+// extra sample, when declared as alpha), whose opacity the read then tells.
+File_extras file_extras_of(TIFF* t, Layout& l, uint16_t photometric) {
+  File_extras e;
+  e.bits = l.bits;
+  e.sample_format = l.format;
+  e.cmyk = photometric == PHOTOMETRIC_SEPARATED;
+  e.more_images = TIFFLastDirectory(t) ? 0 : 1;
+  const uint32_t colours = colour_samples(photometric, l.samples);
+  const uint32_t extra = l.samples > colours ? l.samples - colours : 0;
+  uint16_t declared = 0;
+  uint16_t* kinds = nullptr;
+  const bool alpha = extra > 0 && TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &declared, &kinds) &&
+                     declared > 0 && kinds &&
+                     (kinds[0] == EXTRASAMPLE_ASSOCALPHA || kinds[0] == EXTRASAMPLE_UNASSALPHA);
+  if (alpha) l.alpha = int32_t(colours);
+  // One alpha sample is lost only where it is not opaque; any other sample is lost.
+  e.extra_samples = extra > (alpha ? 1u : 0u);
+  return e;
 }
 
 }  // namespace
@@ -312,17 +404,24 @@ void read_planes(Image& image, const std::string& path) {
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &l.format);
   if (l.samples == 0) data_error(path);
   l.keep = l.samples < 3 ? 1 : 3;
+  // What the image will not hold of the file, for the image type's planes (byte planes
+  // feed HDR creation, which writes no file back).
+  File_extras extras;
+  if constexpr (std::is_same<Image, Hdr_image>::value) extras = file_extras_of(t, l, photometric);
 
   const bool rgba = !sgilog && needs_rgba_reader(l, photometric);
   try {
     if (rgba) {
-      read_rgba(t, l, image, path);
+      extras.transparent = read_rgba(t, l, image, path);
     } else {
       image.assign(l.width, l.height, 1, l.keep);
-      read_samples(t, l, image, path);
+      const Sample_findings found = read_samples(t, l, image, path);
+      extras.clamped = found.clamped;
+      extras.transparent = found.transparent;
       if constexpr (std::is_same<Image, Hdr_image>::value)
-        if (photometric == PHOTOMETRIC_LOGLUV && l.keep == 3) xyz_to_rgb(image);
+        if (photometric == PHOTOMETRIC_LOGLUV && l.keep == 3) extras.clamped |= xyz_to_rgb(image);
     }
+    if constexpr (std::is_same<Image, Hdr_image>::value) image.file_extras = std::move(extras);
   } catch (const Read_error&) {
     image.assign();
     throw;
@@ -338,52 +437,3 @@ void read_planes(Image& image, const std::string& path) {
 void read_tiff(Hdr_image& image, const std::string& path) { read_planes(image, path); }
 
 void read_tiff(Rgb8_image& image, const std::string& path) { read_planes(image, path); }
-
-Tiff_extras read_tiff_extras(const std::string& path) {
-  Tiff_ptr tif = open_tiff(path);
-  TIFF* t = tif.get();
-  Layout l;
-  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &l.planar);
-  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &l.bits);
-  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
-  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &l.format);
-  Tiff_extras extras;
-  extras.bits = l.bits;
-  extras.format = l.format;
-  const uint16_t photometric = photometric_of(t, path);
-  if (photometric == PHOTOMETRIC_LOGL || photometric == PHOTOMETRIC_LOGLUV) return extras;
-  // Only a sample declared as alpha counts; the first extra sample is the one viewers use.
-  uint16_t extra = 0;
-  uint16_t* kinds = nullptr;
-  if (!TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extra, &kinds) || extra == 0 || extra > l.samples ||
-      !kinds || (kinds[0] != EXTRASAMPLE_ASSOCALPHA && kinds[0] != EXTRASAMPLE_UNASSALPHA))
-    return extras;
-  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &l.width) ||
-      !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &l.height) || !image_size_ok(l.width, l.height))
-    data_error(path);
-  const uint64_t n = uint64_t(l.width) * l.height;
-  if (needs_rgba_reader(l, photometric)) {
-    const std::unique_ptr<uint32_t[]> raster = read_raster(t, l, path);
-    for (uint64_t i = 0; i < n && !extras.transparent; ++i)
-      extras.transparent = TIFFGetA(raster[i]) != 255;
-    return extras;
-  }
-  // Full opacity: the largest value of an integer sample, 1 for a floating-point one.
-  float opaque = 1.f;
-  if (l.format == SAMPLEFORMAT_UINT && l.bits <= 32)
-    opaque = float((uint64_t(1) << l.bits) - 1);
-  else if (l.format == SAMPLEFORMAT_INT && l.bits >= 1 && l.bits <= 32)
-    opaque = float((uint64_t(1) << (l.bits - 1)) - 1);
-  l.first = l.samples - extra;
-  l.keep = 1;
-  Hdr_image alpha;
-  try {
-    alpha.assign(l.width, l.height, 1, 1);
-  } catch (const std::exception&) {
-    data_error(path);
-  }
-  read_samples(t, l, alpha, path);
-  const float* a = alpha.data();
-  for (uint64_t i = 0; i < n && !extras.transparent; ++i) extras.transparent = !(a[i] >= opaque);
-  return extras;
-}

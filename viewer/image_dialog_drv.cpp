@@ -16,6 +16,7 @@
 #include "core/guard.h"
 #include "core/hdr_image.h"
 #include "core/preferences_dlg.h"
+#include "core/rewrite_loss.h"
 #include "viewer/crop_dlg.h"
 #include "viewer/fullscreen_dlg.h"
 #include "viewer/image_box_drv.h"
@@ -95,6 +96,7 @@ void ImageDialogDrv::set_image(std::unique_ptr<Hdr_image> image, const std::stri
   Action_scope running(*this);
   m_image = std::move(image);
   m_path = path;
+  m_file_loss = m_image ? rewrite_loss(m_image->file_extras, m_image->type) : std::string();
   m_name = name;
   m_directory = directory;
 

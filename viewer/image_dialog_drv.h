@@ -175,6 +175,9 @@ class ImageDialogDrv : public ImageDialog, public Calibration_target {
 
   std::unique_ptr<Hdr_image> m_image;
   std::string m_path, m_name, m_directory;
+  // What writing the image over m_path would lose, as its reader told when it was read;
+  // empty once the file holds what the viewer saved there.
+  std::string m_file_loss;
   int m_zoom_mode = 1;
   float m_zoom = 1.f;
   float m_exposure = 1.f;

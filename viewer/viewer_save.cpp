@@ -65,7 +65,9 @@ bool ImageDialogDrv::save_to(const std::string& path, uint32_t type) {
 
 void ImageDialogDrv::mark_saved() {
   // The saved file is the new starting point: turning or flipping back from here is a
-  // change again, so the marks that decide bits 1 and 2 start afresh too.
+  // change again, so the marks that decide bits 1 and 2 start afresh too. It holds just
+  // what the viewer wrote.
+  m_file_loss.clear();
   m_changes = 0;
   m_rotation_sum = 0;
   m_flip_vertical = m_flip_horizontal = false;
@@ -77,18 +79,12 @@ ImageDialogDrv::Save_route ImageDialogDrv::save_route() {
   if ((m_changes & k_change_new_image) || !is_writable_type(get_file_type()))
     return Save_route::save_as;
   // The image holds three channels at the writer's depth: a file holding more (a
-  // transparent alpha channel, 16-bit samples) is not replaced by less without asking.
-  std::string loss;
-  const std::string path = m_path;
-  try {
-    loss = rewrite_loss(path, get_file_type());
-  } catch (const Read_error&) {
-    // A file that can no longer be read holds nothing the save could lose.
-  }
-  if (loss.empty()) return Save_route::write;
-  const int answer = ask_choice(
-      "Saving over '" + path + "' would lose " + loss + ". Save the image under another name?",
-      "Cancel", "Save As...", nullptr);
+  // transparent alpha channel, 16-bit samples, other channels or pages) is not replaced by
+  // less without asking.
+  if (m_file_loss.empty()) return Save_route::write;
+  const int answer = ask_choice("Saving over '" + m_path + "' would lose " + m_file_loss +
+                                    ". Save the image under another name?",
+                                "Cancel", "Save As...", nullptr);
   return answer == 1 ? Save_route::save_as : Save_route::cancel;
 }
 

@@ -368,6 +368,46 @@ std::string write_rgba_tiff(const Temp_dir& dir) {
   return dir.file("a.tif");
 }
 
+std::string write_depth_exr(const Temp_dir& dir) {
+  static std::vector<float> colour(k_w * k_h, 2.5f);
+  Exr_layout layout;
+  layout.width = k_w;
+  layout.height = k_h;
+  write_exr(
+      dir.file("a.exr"), layout,
+      {{"R", colour.data()}, {"G", colour.data()}, {"B", colour.data()}, {"Z", colour.data()}});
+  return dir.file("a.exr");
+}
+
+// Luminance with chroma: read as RGB, and written back as RGB without loss.
+std::string write_luminance_chroma_exr(const Temp_dir& dir) {
+  const std::vector<uint8_t> rgb = block_pattern();
+  std::vector<float> rgba;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    rgba.insert(rgba.end(), {rgb[i] / 255.f, rgb[i + 1] / 255.f, rgb[i + 2] / 255.f, 1.f});
+  Exr_layout layout;
+  layout.width = k_w;
+  layout.height = k_h;
+  write_exr_luminance(dir.file("a.exr"), layout, rgba.data(), "YC");
+  return dir.file("a.exr");
+}
+
+std::string write_two_page_tiff(const Temp_dir& dir) {
+  const std::vector<uint8_t> rgb = block_pattern();
+  Tiff_layout layout;
+  layout.width = k_w;
+  layout.height = k_h;
+  layout.pages = 2;
+  write_tiff(dir.file("a.tif"), layout, rgb.data());
+  return dir.file("a.tif");
+}
+
+std::string write_cmyk_jpeg(const Temp_dir& dir) {
+  std::vector<uint8_t> cmyk(k_w * k_h * 4, 40);
+  write_jpeg(dir.file("a.jpg"), k_w, k_h, 4, cmyk.data());
+  return dir.file("a.jpg");
+}
+
 struct Loss_case {
   const char* name;
   uint32_t type;
@@ -383,6 +423,10 @@ const Loss_case k_losses[] = {
     {"png_16_bit", k_type_png, write_png16, "the precision of its 16-bit samples"},
     {"exr_with_a_clear_pixel", k_type_exr, write_rgba_exr, "its transparency (alpha channel)"},
     {"tiff_half_clear", k_type_tiff8, write_rgba_tiff, "its transparency (alpha channel)"},
+    {"exr_with_depth", k_type_exr, write_depth_exr, "its other channels (Z)"},
+    {"exr_luminance_chroma", k_type_exr, write_luminance_chroma_exr, nullptr},
+    {"tiff_two_pages", k_type_tiff8, write_two_page_tiff, "its pages after the first"},
+    {"jpeg_cmyk", k_type_jpeg, write_cmyk_jpeg, "its CMYK colours"},
 };
 
 class BatchOrientLoss : public ::testing::TestWithParam<std::tuple<Loss_case, Op_case>> {};

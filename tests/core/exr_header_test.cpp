@@ -50,7 +50,6 @@ void expect_every_reader_refuses(const std::string& path, const std::string& tex
       << "loader";
   EXPECT_EQ(read_error_of([&] { thumbnail_by_full_load(path, k_type_exr, w, h); }), text)
       << "thumbnail";
-  EXPECT_EQ(read_error_of([&] { exr_transparent(path); }), text) << "rewrite check";
 }
 
 struct Damaged_case {

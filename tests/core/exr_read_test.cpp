@@ -3,8 +3,10 @@
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfRgbaFile.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,15 +76,107 @@ INSTANTIATE_TEST_SUITE_P(
                       Window_case{"negative_red_below_origin", 0, 50, false, 5, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExrRead, LuminanceOnlyFileReadsBlack) {
+// Luminance files read as the library's RGBA interface presents them: grey from Y alone,
+// RGB from Y with its half-resolution chroma RY and BY; alpha is checked, not shown.
+struct Luminance_case {
+  const char* name;
+  const char* channels;  // the RGBA interface's option: "Y", "YA", "YC", "YCA"
+  int width, height, origin_x, origin_y;
+  bool tiled = false;
+  bool compress = true;  // PIZ, 32 lines a block: taller files cross blocks
+};
+
+class ExrLuminance : public ::testing::TestWithParam<Luminance_case> {};
+
+TEST_P(ExrLuminance, ReadsAsTheLibrarysRgbaInterface) {
+  const Luminance_case& c = GetParam();
   Temp_dir dir;
-  const std::vector<float> y(12, 3.f);
+  const std::string path = dir.file("l.exr");
+  // Smooth colours over 0.01..4, alpha 1 but one pixel at 0.5.
+  const int n = c.width * c.height;
+  std::vector<float> rgba;
+  for (int i = 0; i < n; ++i) {
+    const float x = float(i % c.width) / float(c.width), y = float(i / c.width) / float(c.height);
+    rgba.insert(rgba.end(), {0.01f + 4 * x * y, 0.5f + x, 2.f - y, i == n / 2 ? 0.5f : 1.f});
+  }
+  Exr_layout layout;
+  layout.width = c.width;
+  layout.height = c.height;
+  layout.origin_x = c.origin_x;
+  layout.origin_y = c.origin_y;
+  layout.compress = c.compress;
+  write_exr_luminance(path, layout, rgba.data(), c.channels, c.tiled);
+
+  // The reference: the whole file through the RGBA interface at once.
+  Imf::RgbaInputFile file(path.c_str());
+  const Imath::Box2i window = file.dataWindow();
+  std::vector<Imf::Rgba> expected(static_cast<size_t>(n));
+  file.setFrameBuffer(Imf::ComputeBasePointer(expected.data(), window), 1, size_t(c.width));
+  file.readPixels(window.min.y, window.max.y);
+
+  Hdr_image img;
+  load_image(img, path, k_type_exr);
+  ASSERT_EQ(img.width(), c.width);
+  ASSERT_EQ(img.height(), c.height);
+  ASSERT_EQ(img.spectrum(), 3);
+  const std::string which = c.channels;
+  const bool chroma = which.find('C') != std::string::npos;
+  float spread = 0.f;  // between red and blue: colour is there
+  for (int i = 0; i < n; ++i) {
+    const float want[] = {float(expected[size_t(i)].r), float(expected[size_t(i)].g),
+                          float(expected[size_t(i)].b)};
+    for (int ch = 0; ch < 3; ++ch)
+      ASSERT_EQ(img.data()[i + ch * n], std::max(want[ch], 0.f))
+          << "pixel " << i << " channel " << ch;
+    ASSERT_GT(img.data()[i], 0.f) << i;
+    spread = std::max(spread, std::fabs(img.data()[i] - img.data()[i + 2 * n]));
+  }
+  if (chroma)
+    EXPECT_GT(spread, 1.f);
+  else
+    EXPECT_EQ(spread, 0.f);
+  EXPECT_EQ(img.file_extras.transparent, which.find('A') != std::string::npos);
+  EXPECT_TRUE(img.file_extras.other_channels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ExrLuminance,
+    ::testing::Values(Luminance_case{"Y", "Y", 7, 5, 0, 0},
+                      Luminance_case{"YA_offset", "YA", 9, 40, 10, -20},
+                      Luminance_case{"YC", "YC", 8, 6, 0, 0},
+                      Luminance_case{"YCA_offset", "YCA", 36, 34, -6, 4},
+                      // Read in blocks of 32 lines: the chroma filter reaches across them.
+                      Luminance_case{"YC_tall", "YC", 30, 100, 2, 2},
+                      Luminance_case{"YC_uncompressed_tall", "YC", 12, 40, 0, 0, false, false},
+                      Luminance_case{"Y_tiled", "Y", 40, 37, 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A luminance-only file of floats keeps every value exactly, in all three channels.
+TEST(ExrRead, LuminanceOnlyFloatsAreExactGrey) {
+  Temp_dir dir;
+  std::vector<float> y;
+  for (int i = 0; i < 7 * 41; ++i) y.push_back(1.f + float(i) * 1.0009765625f);
   const std::string path = dir.file("y.exr");
-  write_exr(path, {4, 3}, {{"Y", y.data()}});
+  write_exr(path, {7, 41, 3, -9}, {{"Y", y.data()}});
+  Hdr_image img;
+  load_image(img, path, k_type_exr);
+  ASSERT_EQ(img.size(), y.size() * 3);
+  const uint64_t n = y.size();
+  for (uint64_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(img.data()[i + c * n], y[i]) << i;
+}
+
+// Without R, G, B or Y the file has no picture the program shows: black, the rest told.
+TEST(ExrRead, FileWithoutColourChannelsReadsBlack) {
+  Temp_dir dir;
+  const std::vector<float> z(12, 3.f);
+  const std::string path = dir.file("z.exr");
+  write_exr(path, {4, 3}, {{"Z", z.data()}});
   Hdr_image img;
   load_image(img, path, k_type_exr);
   ASSERT_EQ(img.size(), 36u);
   for (uint64_t i = 0; i < img.size(); ++i) ASSERT_EQ(img.data()[i], 0.f);
+  EXPECT_EQ(img.file_extras.other_channels, std::vector<std::string>{"Z"});
 }
 
 TEST(ExrRead, InfinityAndNegativeValuesAreClampedNanPasses) {

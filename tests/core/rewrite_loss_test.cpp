@@ -1,20 +1,28 @@
-// What rewriting a file in its own format would lose, told from the file: a transparent
-// alpha channel (not an opaque one) and samples wider than the writer keeps, for every
-// layout the readers take (PNG grey+alpha, RGBA, 16-bit; TIFF contiguous, planar and
-// tiled, integer and float; OpenEXR with an "A" channel).
+// What rewriting a file in its own format would lose, told by its reader from the one
+// load: a transparent alpha channel (not an opaque one), samples wider than the writer
+// keeps, other channels, extra samples, inks, further parts and pages, and values the load
+// clamped, for every layout the readers take (PNG grey+alpha, RGBA, 16-bit, transparency
+// chunks; TIFF contiguous, planar and tiled, integer and float, CMYK, pages, LogLuv;
+// OpenEXR with alpha, depth, layers, parts, luminance; CMYK JPEG).
 #include "core/rewrite_loss.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
+#include "core/image_load.h"
+#include "core/image_save.h"
+#include "core/messages.h"
 #include "tests/support/exr_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 #include "tests/support/png_fixture.h"
+#include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tiff_fixture.h"
 
@@ -49,6 +57,22 @@ void png(const std::string& path, int channels, int bits, bool alpha, uint16_t c
   }
 }
 
+// A palette image (channels 0; its pixels use entries 0 and 1) or a grey image at level
+// 100 but pixel 7 at 50 (channels 1), with a transparency chunk.
+void png_with_trns(const std::string& path, int channels, std::vector<uint16_t> transparency) {
+  Png_layout l;
+  l.width = k_w;
+  l.height = k_h;
+  l.transparency = std::move(transparency);
+  std::vector<uint8_t> d(size_t(k_w) * k_h, channels == 0 ? 0 : 100);
+  d[7] = channels == 0 ? 1 : 50;
+  if (channels == 0)
+    l.palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+  else
+    l.channels = 1;
+  write_png(path, l, d.data());
+}
+
 Tiff_layout tiff_layout(uint16_t samples_per_pixel, uint16_t bits, uint16_t format,
                         std::vector<uint16_t> extra) {
   Tiff_layout l;
@@ -61,17 +85,52 @@ Tiff_layout tiff_layout(uint16_t samples_per_pixel, uint16_t bits, uint16_t form
   return l;
 }
 
-void exr(const std::string& path, bool alpha, float a) {
-  std::vector<float> colour(size_t(k_w) * k_h, 0.5f), opacity(size_t(k_w) * k_h, 1.f);
-  opacity[7] = a;
-  std::vector<Exr_channel> channels = {
-      {"R", colour.data()}, {"G", colour.data()}, {"B", colour.data()}};
-  if (alpha) channels.push_back({"A", opacity.data()});
+Exr_layout exr_layout() {
   Exr_layout l;
   l.width = int(k_w);
   l.height = int(k_h);
   l.half = true;
-  write_exr(path, l, channels);
+  return l;
+}
+
+// R, G and B at 0.5 except pixel 7 at colour7, alpha opaque but at pixel 7 (when alpha),
+// and the further channels named (at 0.5), in parts parts.
+void exr(const std::string& path, bool alpha, float a, std::vector<std::string> more = {},
+         float colour7 = 0.5f, int parts = 1) {
+  std::vector<float> colour(size_t(k_w) * k_h, 0.5f), opacity(size_t(k_w) * k_h, 1.f);
+  std::vector<float> odd = colour;
+  opacity[7] = a;
+  odd[7] = colour7;
+  std::vector<Exr_channel> channels = {
+      {"R", odd.data()}, {"G", colour.data()}, {"B", colour.data()}};
+  if (alpha) channels.push_back({"A", opacity.data()});
+  for (const std::string& name : more) channels.push_back({name, colour.data()});
+  if (parts > 1)
+    write_exr_parts(path, exr_layout(), channels, parts);
+  else
+    write_exr(path, exr_layout(), channels);
+}
+
+// A grey ramp with alpha 1, through the library's luminance options (chroma at half
+// resolution needs even sides).
+void exr_luminance(const std::string& path, const std::string& channels) {
+  Exr_layout l = exr_layout();
+  l.width = l.height = 4;
+  std::vector<float> rgba;
+  for (int i = 0; i < l.width * l.height; ++i)
+    rgba.insert(rgba.end(), {0.1f * i, 0.1f * i, 0.1f * i, 1.f});
+  write_exr_luminance(path, l, rgba.data(), channels);
+}
+
+// A LogLuv file of the program's own writer, from the RGB primaries, white and black.
+void logluv_of_primaries(const std::string& path) {
+  Hdr_image image(k_w, k_h, 1, 3, 0.f);
+  const float colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1},
+                              {0, 0, 0}, {4, 0, 0}, {0, 0, 3}, {0.5f, 0, 0.5f}};
+  const uint64_t n = image.plane_size();
+  for (uint64_t i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c) image.data()[c * n + i] = colours[i % 8][c];
+  save_image_as(image, path, k_type_tiff_logluv);
 }
 
 struct Loss_case {
@@ -83,12 +142,20 @@ struct Loss_case {
 
 class RewriteLoss : public ::testing::TestWithParam<Loss_case> {};
 
-TEST_P(RewriteLoss, ToldFromTheFile) {
+TEST_P(RewriteLoss, ToldByTheReaderInTheLoad) {
   const Loss_case& c = GetParam();
   Temp_dir dir;
   const std::string path = dir.file("f");
   c.write(path);
-  EXPECT_EQ(rewrite_loss(path, c.type), c.loss);
+  Hdr_image image;
+  load_image(image, path, c.type);
+  EXPECT_EQ(rewrite_loss(image.file_extras, c.type), c.loss);
+  // Copies carry it; a load into the same image tells of the new file alone.
+  EXPECT_EQ(rewrite_loss(Hdr_image(image).file_extras, c.type), c.loss);
+  const std::string plain = dir.file("plain");
+  exr(plain, false, 1.f);
+  load_image(image, plain, k_type_exr);
+  EXPECT_EQ(rewrite_loss(image.file_extras, k_type_exr), "");
 }
 
 const Loss_case k_cases[] = {
@@ -101,7 +168,21 @@ const Loss_case k_cases[] = {
     {"PngRgb16", k_type_png, [](const std::string& p) { png(p, 3, 16, false, 0); },
      "the precision of its 16-bit samples"},
     {"PngRgba16AlmostOpaque", k_type_png, [](const std::string& p) { png(p, 4, 16, true, 65534); },
+     "its transparency (alpha channel) and the precision of its 16-bit samples"},
+    {"PngPaletteTrnsClearEntryUsed", k_type_png,
+     [](const std::string& p) {
+       png_with_trns(p, 0, {255, 0});
+     },
      k_transparency},
+    {"PngPaletteTrnsClearEntryUnused", k_type_png,
+     [](const std::string& p) {
+       png_with_trns(p, 0, {255, 255, 0});
+     },
+     ""},
+    {"PngGreyTrnsLevelPresent", k_type_png,
+     [](const std::string& p) { png_with_trns(p, 1, {100}); }, k_transparency},
+    {"PngGreyTrnsLevelAbsent", k_type_png, [](const std::string& p) { png_with_trns(p, 1, {99}); },
+     ""},
     {"TiffRgba8OneClearPixel", k_type_tiff8,
      [](const std::string& p) {
        const auto d = samples<uint8_t>(4, true, 255, 0);
@@ -127,7 +208,83 @@ const Loss_case k_cases[] = {
        const auto d = samples<uint8_t>(4, true, 255, 0);
        write_tiff(p, tiff_layout(4, 8, SAMPLEFORMAT_UINT, {EXTRASAMPLE_UNSPECIFIED}), d.data());
      },
+     "its extra samples"},
+    {"TiffRgbOpaqueAlphaAndAnotherSample", k_type_tiff8,
+     [](const std::string& p) {
+       auto d = samples<uint8_t>(5, false, 0, 0);
+       for (size_t i = 3; i < d.size(); i += 5) d[i] = 255;  // the alpha sample
+       write_tiff(
+           p,
+           tiff_layout(5, 8, SAMPLEFORMAT_UINT, {EXTRASAMPLE_ASSOCALPHA, EXTRASAMPLE_UNSPECIFIED}),
+           d.data());
+     },
+     "its extra samples"},
+    {"TiffGreyExtraSampleUndeclared", k_type_tiff8,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(2, false, 0, 0);
+       Tiff_layout l = tiff_layout(2, 8, SAMPLEFORMAT_UINT, {});
+       l.photometric = PHOTOMETRIC_MINISBLACK;
+       write_tiff(p, l, d.data());
+     },
+     "its extra samples"},
+    {"TiffCmyk", k_type_tiff8,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(4, false, 0, 0);
+       Tiff_layout l = tiff_layout(4, 8, SAMPLEFORMAT_UINT, {});
+       l.photometric = PHOTOMETRIC_SEPARATED;
+       write_tiff(p, l, d.data());
+     },
+     "its CMYK colours"},
+    {"TiffThreePages", k_type_tiff8,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(3, false, 0, 0);
+       Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
+       l.pages = 3;
+       write_tiff(p, l, d.data());
+     },
+     "its pages after the first"},
+    {"TiffFloatNegative", k_type_tiff_float,
+     [](const std::string& p) {
+       auto d = samples<float>(3, false, 0, 0);
+       d[13] = -0.25f;
+       write_tiff(p, tiff_layout(3, 32, SAMPLEFORMAT_IEEEFP, {}), d.data());
+     },
+     "its negative or infinite values"},
+    {"TiffFloatInfinityTiled", k_type_tiff_float,
+     [](const std::string& p) {
+       auto d = samples<float>(3, false, 0, 0);
+       d[2] = std::numeric_limits<float>::infinity();
+       Tiff_layout l = tiff_layout(3, 32, SAMPLEFORMAT_IEEEFP, {});
+       l.tile = 16;
+       write_tiff(p, l, d.data());
+     },
+     "its negative or infinite values"},
+    {"TiffFloatNanIsKept", k_type_tiff_float,
+     [](const std::string& p) {
+       auto d = samples<float>(3, false, 0, 0);
+       d[4] = std::numeric_limits<float>::quiet_NaN();
+       write_tiff(p, tiff_layout(3, 32, SAMPLEFORMAT_IEEEFP, {}), d.data());
+     },
      ""},
+    {"TiffSigned16Negative", k_type_tiff_float,
+     [](const std::string& p) {
+       auto d = samples<int16_t>(1, false, 0, 0);
+       d[3] = -5;
+       Tiff_layout l = tiff_layout(1, 16, SAMPLEFORMAT_INT, {});
+       l.photometric = PHOTOMETRIC_MINISBLACK;
+       write_tiff(p, l, d.data());
+     },
+     "its negative or infinite values"},
+    {"TiffLogLuvOutsideRgb", k_type_tiff_logluv,
+     [](const std::string& p) {
+       // Y alone (X = Z = 0) is no colour sRGB primaries can mix.
+       std::vector<float> xyz(size_t(k_w) * k_h * 3, 0.3f);
+       xyz[0] = 0.f;
+       xyz[2] = 0.f;
+       write_tiff_logluv(p, k_w, k_h, xyz.data());
+     },
+     "its colours outside the RGB range"},
+    {"TiffLogLuvOfTheProgramsOwnPrimaries", k_type_tiff_logluv, logluv_of_primaries, ""},
     {"TiffGreyAlpha16AlmostOpaque", k_type_tiff_float,
      [](const std::string& p) {
        const auto d = samples<uint16_t>(2, true, 65535, 65534);
@@ -174,6 +331,39 @@ const Loss_case k_cases[] = {
      k_transparency},
     {"ExrRgbaOpaque", k_type_exr, [](const std::string& p) { exr(p, true, 1.f); }, ""},
     {"ExrRgb", k_type_exr, [](const std::string& p) { exr(p, false, 0.f); }, ""},
+    {"ExrDepth", k_type_exr, [](const std::string& p) { exr(p, false, 1.f, {"Z"}); },
+     "its other channels (Z)"},
+    {"ExrClearAlphaAndLayer", k_type_exr,
+     [](const std::string& p) {
+       exr(p, true, 0.5f, {"diffuse.R", "diffuse.G"});
+     },
+     "its transparency (alpha channel) and its other channels (diffuse.G, diffuse.R)"},
+    {"ExrManyPasses", k_type_exr,
+     [](const std::string& p) {
+       exr(p, false, 1.f, {"N.x", "N.y", "N.z", "P.x", "P.y", "Z"});
+     },
+     "its other channels (N.x, N.y, N.z, P.x and 2 more)"},
+    {"ExrTwoParts", k_type_exr, [](const std::string& p) { exr(p, false, 1.f, {}, 0.5f, 2); },
+     "its parts after the first"},
+    {"ExrNegative", k_type_exr, [](const std::string& p) { exr(p, false, 1.f, {}, -1.f); },
+     "its negative or infinite values"},
+    {"ExrHalfInfinity", k_type_exr,
+     [](const std::string& p) { exr(p, false, 1.f, {}, 1e6f); },  // saturates to +inf
+     "its negative or infinite values"},
+    {"ExrLuminanceOnly", k_type_exr, [](const std::string& p) { exr_luminance(p, "Y"); }, ""},
+    {"ExrLuminanceChroma", k_type_exr, [](const std::string& p) { exr_luminance(p, "YC"); }, ""},
+    {"JpegCmyk", k_type_jpeg,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(4, false, 0, 0);
+       write_jpeg(p, k_w, k_h, 4, d.data());
+     },
+     "its CMYK colours"},
+    {"JpegRgb", k_type_jpeg,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(3, false, 0, 0);
+       write_jpeg(p, k_w, k_h, 3, d.data());
+     },
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RewriteLoss, ::testing::ValuesIn(k_cases),
@@ -181,10 +371,33 @@ INSTANTIATE_TEST_SUITE_P(Files, RewriteLoss, ::testing::ValuesIn(k_cases),
                            return std::string(info.param.name);
                          });
 
-TEST(RewriteLoss, UnreadableFileThrowsReadError) {
+TEST(RewriteLoss, LossesAreJoinedIntoOneSentence) {
+  File_extras e;
+  e.transparent = e.cmyk = e.clamped = true;
+  e.bits = 16;
+  EXPECT_EQ(rewrite_loss(e, k_type_png),
+            "its transparency (alpha channel), its CMYK colours, its negative or infinite values "
+            "and the precision of its 16-bit samples");
+  EXPECT_EQ(rewrite_loss_alert("rotate", "/a/b.png", rewrite_loss(e, k_type_tiff_float)),
+            "Cannot rotate '/a/b.png'. Writing it back would lose its transparency (alpha "
+            "channel), its CMYK colours and its negative or infinite values.");
+  EXPECT_EQ(rewrite_loss(File_extras(), k_type_png), "");
+}
+
+TEST(RewriteLoss, BatchRefusalAlertsOnceNamingTheFile) {
+  Scripted_messages messages;
   Temp_dir dir;
-  ASSERT_TRUE(write_file_bytes(dir.file("a.png"), "not a png"));
-  EXPECT_THROW(rewrite_loss(dir.file("a.png"), k_type_png), Read_error);
+  const std::string path = dir.file("depth.exr");
+  exr(path, false, 1.f, {"Z"});
+  Hdr_image image;
+  load_image(image, path, k_type_exr);
+  EXPECT_TRUE(refuse_lossy_rewrite("flip", path, image));
+  ASSERT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(messages.alerts[0],
+            "Cannot flip '" + path + "'. Writing it back would lose its other channels (Z).");
+  Hdr_image plain(2, 2, 1, 3, 0.f);
+  EXPECT_FALSE(refuse_lossy_rewrite("flip", path, plain));
+  EXPECT_EQ(messages.alerts.size(), 1u);
 }
 
 }  // namespace

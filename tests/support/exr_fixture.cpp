@@ -5,23 +5,37 @@
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfMultiPartOutputFile.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfOutputPart.h>
+#include <OpenEXR/ImfPartType.h>
+#include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include <cstdint>
 #include <memory>
 
-void write_exr(const std::string& path, const Exr_layout& layout,
-               const std::vector<Exr_channel>& channels) {
-  const Imath::Box2i window(
+namespace {
+
+Imath::Box2i window_of(const Exr_layout& layout) {
+  return Imath::Box2i(
       Imath::V2i(layout.origin_x, layout.origin_y),
       Imath::V2i(layout.origin_x + layout.width - 1, layout.origin_y + layout.height - 1));
+}
+
+// The header and frame buffer of the channels; halves keeps the half copies alive.
+Imf::Header header_of(const Exr_layout& layout, const std::vector<Exr_channel>& channels) {
+  const Imath::Box2i window = window_of(layout);
   Imf::Header header(window, window);
   header.compression() = layout.compress ? Imf::ZIP_COMPRESSION : Imf::NO_COMPRESSION;
   const Imf::PixelType type = layout.half ? Imf::HALF : Imf::FLOAT;
   for (const Exr_channel& c : channels) header.channels().insert(c.name, Imf::Channel(type));
+  return header;
+}
 
+Imf::FrameBuffer frame_of(const Exr_layout& layout, const std::vector<Exr_channel>& channels,
+                          std::vector<std::unique_ptr<half[]>>& halves) {
   const size_t n = size_t(layout.width) * size_t(layout.height);
-  std::vector<std::unique_ptr<half[]>> halves;
   Imf::FrameBuffer fb;
   // Slices address absolute pixel coordinates: shift the base by the window's corner.
   const ptrdiff_t corner = ptrdiff_t(layout.origin_x) + ptrdiff_t(layout.origin_y) * layout.width;
@@ -40,7 +54,61 @@ void write_exr(const std::string& path, const Exr_layout& layout,
                                    sizeof(float) * size_t(layout.width)));
     }
   }
-  Imf::OutputFile file(path.c_str(), header);
+  return fb;
+}
+
+}  // namespace
+
+void write_exr(const std::string& path, const Exr_layout& layout,
+               const std::vector<Exr_channel>& channels) {
+  std::vector<std::unique_ptr<half[]>> halves;
+  const Imf::FrameBuffer fb = frame_of(layout, channels, halves);
+  Imf::OutputFile file(path.c_str(), header_of(layout, channels));
   file.setFrameBuffer(fb);
+  file.writePixels(layout.height);
+}
+
+void write_exr_parts(const std::string& path, const Exr_layout& layout,
+                     const std::vector<Exr_channel>& channels, int parts) {
+  std::vector<Imf::Header> headers;
+  for (int p = 0; p < parts; ++p) {
+    headers.push_back(header_of(layout, channels));
+    headers.back().setName("part" + std::to_string(p));
+    headers.back().setType(Imf::SCANLINEIMAGE);
+  }
+  Imf::MultiPartOutputFile file(path.c_str(), headers.data(), parts);
+  std::vector<std::unique_ptr<half[]>> halves;
+  const Imf::FrameBuffer fb = frame_of(layout, channels, halves);
+  for (int p = 0; p < parts; ++p) {
+    Imf::OutputPart part(file, p);
+    part.setFrameBuffer(fb);
+    part.writePixels(layout.height);
+  }
+}
+
+void write_exr_luminance(const std::string& path, const Exr_layout& layout, const float* rgba,
+                         const std::string& channels, bool tiled) {
+  const Imf::RgbaChannels which = channels == "Y"    ? Imf::WRITE_Y
+                                  : channels == "YA" ? Imf::WRITE_YA
+                                  : channels == "YC" ? Imf::WRITE_YC
+                                                     : Imf::WRITE_YCA;
+  const size_t n = size_t(layout.width) * size_t(layout.height);
+  std::vector<Imf::Rgba> pixels(n);
+  for (size_t i = 0; i < n; ++i)
+    pixels[i] = Imf::Rgba(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+  const Imath::Box2i window = window_of(layout);
+  Imf::Header header(window, window);
+  header.compression() = layout.compress ? Imf::PIZ_COMPRESSION : Imf::NO_COMPRESSION;
+  const ptrdiff_t corner = ptrdiff_t(layout.origin_x) + ptrdiff_t(layout.origin_y) * layout.width;
+  Imf::Rgba* base = reinterpret_cast<Imf::Rgba*>(reinterpret_cast<uintptr_t>(pixels.data()) -
+                                                 uintptr_t(corner) * sizeof(Imf::Rgba));
+  if (tiled) {
+    Imf::TiledRgbaOutputFile file(path.c_str(), header, which, 16, 16, Imf::ONE_LEVEL);
+    file.setFrameBuffer(base, 1, size_t(layout.width));
+    file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+    return;
+  }
+  Imf::RgbaOutputFile file(path.c_str(), header, which);
+  file.setFrameBuffer(base, 1, size_t(layout.width));
   file.writePixels(layout.height);
 }

@@ -19,3 +19,15 @@ struct Exr_layout {
 /// Writes the channels; throws the library's exception on failure.
 void write_exr(const std::string& path, const Exr_layout& layout,
                const std::vector<Exr_channel>& channels);
+
+/// Writes the channels into each of parts parts of one multi-part file (named "part0",
+/// "part1", ...); throws the library's exception on failure.
+void write_exr_parts(const std::string& path, const Exr_layout& layout,
+                     const std::vector<Exr_channel>& channels, int parts);
+
+/// Writes interleaved RGBA floats (width*height*4) through the library's RGBA interface
+/// with its luminance options: Y alone ("Y"), luminance-chroma ("YC", chroma at half
+/// resolution), either with alpha ("YA", "YCA"); tiled into 16 x 16 tiles when tiled.
+/// Throws the library's exception on failure.
+void write_exr_luminance(const std::string& path, const Exr_layout& layout, const float* rgba,
+                         const std::string& channels, bool tiled = false);

@@ -1,5 +1,5 @@
 // Writes PNG files through libpng for reader tests: grey, grey+alpha, RGB, RGBA, palette;
-// 1, 2, 4, 8 or 16 bits per sample; plain or Adam7-interlaced.
+// 1, 2, 4, 8 or 16 bits per sample; plain or Adam7-interlaced; with a transparency chunk.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +11,9 @@ struct Png_layout {
   int bits = 8;                  // 8 or 16; 1, 2, 4 or 8 for grey and palette
   std::vector<uint8_t> palette;  // non-empty: palette image with these R,G,B triples
   bool interlaced = false;       // Adam7 interlacing
+  /// A transparency chunk: for palette images the alpha of the first entries; for grey
+  /// and RGB images one colour (a grey level, or R, G, B) that stands for clear.
+  std::vector<uint16_t> transparency = {};
 };
 
 /// data: interleaved samples, uint8_t for 8 bits or less per sample (one index per byte for

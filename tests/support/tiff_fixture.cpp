@@ -48,9 +48,10 @@ void write_sgilog(const std::string& path, uint32_t width, uint32_t height, uint
 
 }  // namespace
 
-void write_tiff(const std::string& path, const Tiff_layout& l, const void* data) {
-  Tiff_ptr tif = open_for_writing(path);
-  TIFF* t = tif.get();
+namespace {
+
+// One image: the tags and data of the current directory.
+void write_page(TIFF* t, const Tiff_layout& l, const void* data) {
   check(TIFFSetField(t, TIFFTAG_IMAGEWIDTH, l.width), "width");
   check(TIFFSetField(t, TIFFTAG_IMAGELENGTH, l.height), "length");
   check(TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples), "samples");
@@ -105,6 +106,16 @@ void write_tiff(const std::string& path, const Tiff_layout& l, const void* data)
       std::memcpy(row.data(), bytes + s * plane_bytes + y * row_bytes, row_bytes);
       check(TIFFWriteScanline(t, row.data(), y, s) == 1, "scanline");
     }
+}
+
+}  // namespace
+
+void write_tiff(const std::string& path, const Tiff_layout& l, const void* data) {
+  Tiff_ptr tif = open_for_writing(path);
+  for (uint16_t page = 0; page < l.pages; ++page) {
+    write_page(tif.get(), l, data);
+    if (page + 1 < l.pages) check(TIFFWriteDirectory(tif.get()), "directory");
+  }
 }
 
 void write_tiff_logluv(const std::string& path, uint32_t width, uint32_t height, const float* xyz,

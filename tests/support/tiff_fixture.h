@@ -20,6 +20,7 @@ struct Tiff_layout {
   std::vector<uint16_t> extra_samples;    // e.g. {EXTRASAMPLE_UNASSALPHA}
   std::vector<uint16_t> colormap;         // palette: 3 * 2^bits entries (R, G, B)
   bool write_photometric = true;          // false leaves the tag out
+  uint16_t pages = 1;                     // the same image written this many times
 };
 
 /// Writes one image; data holds samples in the file's own layout (interleaved per pixel,

@@ -22,6 +22,7 @@
 #include "core/image_save.h"
 #include "core/preferences_dlg.h"
 #include "tests/support/exif_block_fixture.h"
+#include "tests/support/exr_fixture.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/png_fixture.h"
@@ -426,6 +427,45 @@ TEST_F(Viewer_save, SaveOverAFileThatWouldLoseTransparencyAsksFirst) {
     chooser.hide();
     delete_all_viewers();
   }
+  EXPECT_TRUE(messages.alerts.empty());
+  g_save_as_chooser = nullptr;
+}
+
+// What the file holds beyond the image is told by the load: a depth channel beside the
+// colours makes Save ask; once the image is saved under a new name, that file holds just
+// the image, and saving over it asks nothing.
+TEST_F(Viewer_save, SaveOverAnExrWithADepthChannelAsksUntilSavedElsewhere) {
+  SaveAsChooser chooser("OpenEXR format (*.exr)");
+  g_save_as_chooser = &chooser;
+  const std::string path = dir.file("depth.exr"), copy = dir.file("copy.exr");
+  const std::vector<float> values(20 * 10, 0.75f);
+  Exr_layout layout;
+  layout.width = 20;
+  layout.height = 10;
+  write_exr(
+      path, layout,
+      {{"R", values.data()}, {"G", values.data()}, {"B", values.data()}, {"Z", values.data()}});
+  const std::string before = read_file_bytes(path);
+  auto* v = new ImageDialogDrv(640, 480, "depth.exr");
+  v->set_image(std::make_unique<Hdr_image>(path), path, "depth.exr", dir.path(), 0, 0);
+  v->show();
+  settle();
+  v->flip('x');
+  messages.answers = {0};
+  choose(v, "&Image/&Save");
+  EXPECT_EQ(messages.questions, std::vector<std::string>{"Saving over '" + path +
+                                                         "' would lose its other channels (Z). "
+                                                         "Save the image under another name?"});
+  EXPECT_EQ(read_file_bytes(path), before);
+  ASSERT_TRUE(v->save_to(copy, k_type_exr));
+  v->after_save_as(copy);
+  v->flip('y');
+  messages.questions.clear();
+  choose(v, "&Image/&Save");
+  EXPECT_TRUE(messages.questions.empty());
+  EXPECT_EQ(v->modified_flags(), 0u);
+  EXPECT_EQ(read_file_bytes(path), before);
+  delete_all_viewers();
   EXPECT_TRUE(messages.alerts.empty());
   g_save_as_chooser = nullptr;
 }
