@@ -1,5 +1,6 @@
-// Loading 24-megapixel OpenEXR, float TIFF and RGBE files: our loader beside the bare
-// library decode of the same file into a buffer (and OpenCV's Radiance reader for .hdr).
+// Loading 24-megapixel OpenEXR (RGB, and RGBA whose alpha the loader checks for a rewrite),
+// float TIFF and RGBE files: our loader beside the bare library decode of the same file
+// into a buffer (and OpenCV's Radiance reader for .hdr).
 // The inputs are generated into a temporary folder at start.
 #include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
@@ -57,13 +58,14 @@ const std::vector<float>& scene() {
 }
 
 struct Inputs {
-  std::string dir, exr, tiff, hdr;
+  std::string dir, exr, exr_rgba, tiff, hdr;
   Inputs() {
     const char* tmp = std::getenv("TMPDIR");
     dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/veltrum_load_bench_" +
           std::to_string(getpid()) + "/";
     if (std::system(("mkdir -p '" + dir + "'").c_str()) != 0) throw std::runtime_error(dir);
     exr = dir + "scene.exr";
+    exr_rgba = dir + "scene_rgba.exr";
     tiff = dir + "scene.tif";
     hdr = dir + "scene.hdr";
     const std::vector<float>& rgb = scene();
@@ -71,10 +73,12 @@ struct Inputs {
     // OpenEXR: HALF samples with ZIP compression, the common camera-HDR layout. Written
     // with worker threads; every decode below runs with the default (none).
     Imf::setGlobalThreadCount(int(std::thread::hardware_concurrency()));
-    {
+    // The RGBA twin is wholly opaque: the loader looks at every alpha value.
+    for (const bool alpha : {false, true}) {
       Imf::Header header{int(k_width), int(k_height)};
       header.compression() = Imf::ZIP_COMPRESSION;
       std::vector<half> halves(rgb.begin(), rgb.end());
+      const std::vector<half> opaque(alpha ? k_pixels : 0, half(1.f));
       Imf::FrameBuffer fb;
       const char* names[] = {"R", "G", "B"};
       for (int c = 0; c < 3; ++c) {
@@ -82,7 +86,12 @@ struct Inputs {
         fb.insert(names[c], Imf::Slice(Imf::HALF, (char*)(halves.data() + c), 3 * sizeof(half),
                                        3 * sizeof(half) * k_width));
       }
-      Imf::OutputFile out(exr.c_str(), header);
+      if (alpha) {
+        header.channels().insert("A", Imf::Channel(Imf::HALF));
+        fb.insert(
+            "A", Imf::Slice(Imf::HALF, (char*)opaque.data(), sizeof(half), sizeof(half) * k_width));
+      }
+      Imf::OutputFile out((alpha ? exr_rgba : exr).c_str(), header);
       out.setFrameBuffer(fb);
       out.writePixels(int(k_height));
     }
@@ -115,6 +124,7 @@ struct Inputs {
   }
   ~Inputs() {
     std::remove(exr.c_str());
+    std::remove(exr_rgba.c_str());
     std::remove(tiff.c_str());
     std::remove(hdr.c_str());
     rmdir(dir.c_str());
@@ -139,23 +149,35 @@ void BM_exr_load_image(benchmark::State& state) {
   load_with_veltrum(state, inputs().exr, k_type_exr);
 }
 
-// The library alone: the same three FLOAT slices into a freshly allocated buffer.
-void BM_exr_library_decode(benchmark::State& state) {
-  const std::string& path = inputs().exr;
+// The library alone: the file's FLOAT slices (three, or four with alpha) into a freshly
+// allocated buffer.
+void library_decode(benchmark::State& state, const std::string& path, int channels) {
   for (auto _ : state) {
-    std::unique_ptr<float[]> buf(new float[3 * k_pixels]);
+    std::unique_ptr<float[]> buf(new float[channels * k_pixels]);
     Imf::InputFile file(path.c_str(), Imf::globalThreadCount());
     const Imath::Box2i dw = file.header().dataWindow();
     const int w = dw.max.x - dw.min.x + 1;
     Imf::FrameBuffer fb;
-    const char* names[] = {"R", "G", "B"};
-    for (int c = 0; c < 3; ++c)
+    const char* names[] = {"R", "G", "B", "A"};
+    for (int c = 0; c < channels; ++c)
       fb.insert(names[c], Imf::Slice(Imf::FLOAT, (char*)(buf.get() + c * k_pixels), 4, 4 * w));
     file.setFrameBuffer(fb);
     file.readPixels(dw.min.y, dw.max.y);
     benchmark::DoNotOptimize(buf.get());
   }
   state.SetItemsProcessed(int64_t(state.iterations() * k_pixels));
+}
+
+void BM_exr_library_decode(benchmark::State& state) { library_decode(state, inputs().exr, 3); }
+
+// What a batch rotate reads of an RGBA file: the colours, and the alpha for what a rewrite
+// would lose.
+void BM_exr_rgba_load_image(benchmark::State& state) {
+  load_with_veltrum(state, inputs().exr_rgba, k_type_exr);
+}
+
+void BM_exr_rgba_library_decode(benchmark::State& state) {
+  library_decode(state, inputs().exr_rgba, 4);
 }
 
 void BM_tiff_float_load_image(benchmark::State& state) {
@@ -201,6 +223,8 @@ void BM_rgbe_opencv_imread(benchmark::State& state) {
 
 BENCHMARK(BM_exr_load_image)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_exr_library_decode)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_exr_rgba_load_image)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_exr_rgba_library_decode)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_tiff_float_load_image)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_tiff_float_library_decode)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_rgbe_load_image)->Unit(benchmark::kMillisecond)->Iterations(6);
