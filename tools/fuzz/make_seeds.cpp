@@ -90,6 +90,17 @@ void exr_seeds() {
   write_exr(dir + "raw.exr", layout,
             {{"R", plane.data()}, {"G", plane.data()}, {"B", plane.data()}});
   saved(dir, "written.exr", k_type_exr, true);
+  // Luminance with half-resolution chroma (even sides), with and without alpha, and a depth
+  // channel beside the colours.
+  Exr_layout even;
+  even.width = even.height = 8;
+  std::vector<float> rgba;
+  for (int i = 0; i < 64; ++i) rgba.insert(rgba.end(), {0.1f * i, 1.f, 6.4f - 0.1f * i, 0.5f});
+  write_exr_luminance(dir + "yc.exr", even, rgba.data(), "YC");
+  write_exr_luminance(dir + "yca.exr", even, rgba.data(), "YCA");
+  layout.compress = true;
+  write_exr(dir + "depth.exr", layout,
+            {{"R", plane.data()}, {"G", plane.data()}, {"B", plane.data()}, {"Z", plane.data()}});
 }
 
 void tiff_seeds() {
