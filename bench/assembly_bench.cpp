@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hdr/hdr_assembly.h"
@@ -82,6 +83,25 @@ void BM_build_hdr_srgb(benchmark::State& state) {
   state.SetLabel(merge_kernel_name());
 }
 BENCHMARK(BM_build_hdr_srgb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same with each version of the merge this processor runs: the scalar one serves
+// processors without AVX2.
+void BM_build_hdr_kernel(benchmark::State& state) {
+  const char* const names[] = {"scalar", "avx2", "avx512"};
+  const char* name = names[state.range(0)];
+  const std::string chosen = merge_kernel_name();
+  if (!use_merge_kernel(name)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  BM_build_hdr_srgb(state);
+  use_merge_kernel(chosen.c_str());
+}
+BENCHMARK(BM_build_hdr_kernel)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // Reads every byte of every plane once and adds it into a float result, block by block
 // as the merge does, then writes the result once.

@@ -7,7 +7,7 @@ class Hdr_image;
 /// Every pixel of the first three planes from RGB to XYZ, in double; each result below 0
 /// becomes 0 (NaN passes).
 void rgb_to_xyz(Hdr_image& image);
-/// Every pixel from XYZ back to RGB; each result below 0 becomes 0 (NaN passes). True when
-/// a colour lay outside the RGB range by more than LogLuv's rounding (a result below 0 by
-/// over 1/32 of the pixel's largest).
-bool xyz_to_rgb(Hdr_image& image);
+/// Every pixel from XYZ back to RGB; each result below 0 becomes 0 (NaN passes). Returns
+/// how far the furthest colour lay outside the RGB range: its most negative component over
+/// its largest, at most 1 (0 when every colour lay inside).
+double xyz_to_rgb(Hdr_image& image);

@@ -74,17 +74,30 @@ struct Plan {
 
 // The channels read and what the file holds beyond them: channels of other layers and
 // views, depth (Z) and the like are left out; samples wider than floats hold are told.
+// Luminance with chroma goes through the RGBA interface when laid out as that interface
+// writes it (Y at full resolution, RY and BY at half); otherwise Y alone is read, as grey.
+// An A channel is looked at when it has a value for every pixel.
 Plan plan_of(const Imf::Header& header, int32_t parts) {
   const Imf::ChannelList& channels = header.channels();
-  const auto has = [&](const char* name) { return channels.findChannel(name) != nullptr; };
+  const auto find = [&](const char* name) { return channels.findChannel(name); };
+  const auto sampled = [](const Imf::Channel* c, int step) {
+    return c && c->xSampling == step && c->ySampling == step;
+  };
   Plan plan;
   std::vector<const char*> read = {"R", "G", "B"};
-  if (!has("R") && !has("G") && !has("B") && has("Y")) {
-    plan.colours = has("RY") || has("BY") ? Colours::luminance_chroma : Colours::luminance;
-    read = {"Y", "RY", "BY"};
+  if (!find("R") && !find("G") && !find("B") && find("Y")) {
+    const Imf::Channel *ry = find("RY"), *by = find("BY");
+    const bool chroma =
+        (ry || by) && sampled(find("Y"), 1) && (!ry || sampled(ry, 2)) && (!by || sampled(by, 2));
+    plan.colours = chroma ? Colours::luminance_chroma : Colours::luminance;
+    read = chroma ? std::vector<const char*>{"Y", "RY", "BY"} : std::vector<const char*>{"Y"};
+    // The interface delivers half floats.
+    if (chroma)
+      for (const char* name : read)
+        if (find(name) && find(name)->type != Imf::HALF) plan.extras.narrowed = true;
   }
-  plan.alpha = has("A");
-  read.push_back("A");
+  plan.alpha = sampled(find("A"), 1);
+  if (plan.alpha) read.push_back("A");
   File_extras& e = plan.extras;
   e.bits = 16;
   e.sample_format = 3;  // floating point, as TIFF numbers it
@@ -151,7 +164,8 @@ void read_channels(Imf::InputFile& file, Plan& plan, Hdr_image& image) {
     float* planes[] = {r, g, b};
     for (int c = 0; c < 3; ++c) frame.insert(names[c], slice(planes[c], window.min.y, 0.0));
   }
-  const int64_t lines = chunk_lines(file.header().compression());
+  const int64_t lines =
+      std::min(chunk_lines(file.header().compression()), int64_t(window.max.y) - window.min.y + 1);
   std::vector<float> alpha(plan.alpha ? size_t(lines * width) : 0);
   if (!plan.alpha) file.setFrameBuffer(frame);
   File_extras& e = plan.extras;
@@ -181,7 +195,9 @@ void read_luminance_chroma(const std::string& path, Plan& plan, Hdr_image& image
   const int64_t width = int64_t(window.max.x) - window.min.x + 1;
   float *r, *g, *b;
   rgb_planes(image, r, g, b);
-  std::vector<Imf::Rgba> rows(size_t(chunk_lines(file.compression()) * width));
+  const int64_t lines =
+      std::min(chunk_lines(file.compression()), int64_t(window.max.y) - window.min.y + 1);
+  std::vector<Imf::Rgba> rows(size_t(lines * width));
   File_extras& e = plan.extras;
   for_each_chunk(window, width, file.compression(), [&](const Chunk& c) {
     // The chunk's first value is pixel (min.x, y0); integer arithmetic, as slice_base.

@@ -45,8 +45,10 @@ struct File_extras {
   bool clamped = false;        // values brought into range: negative, infinite, out of gamut
   bool cmyk = false;           // colours stored as inks, turned into RGB or cut to C, M, Y
   bool extra_samples = false;  // TIFF samples beyond the colours and one alpha sample
+  bool layers = false;         // a layered document kept beside the picture (Photoshop TIFF)
+  bool narrowed = false;       // samples read at less precision than stored
   std::vector<std::string> other_channels;  // OpenEXR channels the image does not show
-  uint32_t more_images = 0;                 // OpenEXR parts or TIFF pages after the first
+  uint32_t more_images = 0;  // OpenEXR parts or TIFF pages (not previews) after the first
 };
 
 /// Planar float image: all red values row by row, then all green, then all blue.

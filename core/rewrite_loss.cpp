@@ -47,13 +47,14 @@ std::string rewrite_loss(const File_extras& e, uint32_t type) {
   if (!e.other_channels.empty())
     losses.push_back("its other channels (" + channel_list(e.other_channels) + ")");
   if (e.extra_samples) losses.emplace_back("its extra samples");
+  if (e.layers) losses.emplace_back("its Photoshop layers");
   if (e.more_images > 0)
     losses.emplace_back(type == k_type_exr ? "its parts after the first"
                                            : "its pages after the first");
   if (e.clamped)
     losses.emplace_back(type == k_type_tiff_logluv ? "its colours outside the RGB range"
                                                    : "its negative or infinite values");
-  if (!keeps_precision(e, type))
+  if (e.narrowed || !keeps_precision(e, type))
     losses.push_back("the precision of its " + std::to_string(e.bits) + "-bit samples");
   std::string text;
   for (size_t i = 0; i < losses.size(); ++i)

@@ -10,9 +10,9 @@ struct File_extras;
 
 /// What rewriting a file whose reader reported extras, as type (the code it was read as),
 /// would throw away, as words for an alert: "its transparency (alpha channel)", "its CMYK
-/// colours", "its other channels (Z, N.x)", "its extra samples", "its parts after the
-/// first" or "its pages after the first", "its negative or infinite values" (for LogLuv
-/// "its colours outside the RGB range"), "the precision of its N-bit samples", joined
+/// colours", "its other channels (Z, N.x)", "its extra samples", "its Photoshop layers",
+/// "its parts after the first" or "its pages after the first", "its negative or infinite values"
+/// (for LogLuv "its colours outside the RGB range"), "the precision of its N-bit samples", joined
 /// with ", " and " and "; empty when nothing would be lost (an opaque alpha channel loses
 /// nothing).
 std::string rewrite_loss(const File_extras& extras, uint32_t type);

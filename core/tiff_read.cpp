@@ -301,6 +301,26 @@ bool read_rgba(TIFF* tif, const Layout& l, cimg_library::CImg<T>& image, const s
   return l.alpha >= 0 && alpha != 255;
 }
 
+// How far outside the RGB range LogLuv's own rounding of chromaticity puts a saturated
+// colour (its most negative component over its largest): measured over every hue at full
+// saturation, up to 1.5 % for SGILOG (steps of 1/410) and 3.5 % for SGILOG24 (coarser
+// steps, dithered by default). Twice that or more, the colour lay outside in the file.
+double logluv_rounding(uint16_t compression) {
+  return compression == k_sgilog24 ? 1.0 / 12 : 1.0 / 32;
+}
+
+// Whether a page follows the first directory, read after it: reduced-resolution copies
+// (previews, made from a page) do not count. Moves the handle to the directories read.
+bool further_page(TIFF* t) {
+  // libtiff refuses a chain that loops back; the bound keeps a long chain of previews short.
+  for (int walked = 0; walked < 64 && TIFFReadDirectory(t); ++walked) {
+    uint32_t kind = 0;
+    if (!TIFFGetField(t, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE))
+      return true;
+  }
+  return false;
+}
+
 // Colour samples per pixel of a photometric interpretation (the rest are extra samples).
 uint32_t colour_samples(uint16_t photometric, uint16_t samples) {
   switch (photometric) {
@@ -318,14 +338,17 @@ uint32_t colour_samples(uint16_t photometric, uint16_t samples) {
 }
 
 // What the file holds that the samples read into the image do not: its depth, inks, extra
-// samples and further pages, all from the tags. Names the alpha sample in l (the first
-// extra sample, when declared as alpha), whose opacity the read then tells.
+// samples and layers, all from the tags of its first directory. Names the alpha sample in l (the
+// first extra sample, when declared as alpha), whose opacity the read then tells.
 File_extras file_extras_of(TIFF* t, Layout& l, uint16_t photometric) {
   File_extras e;
   e.bits = l.bits;
   e.sample_format = l.format;
   e.cmyk = photometric == PHOTOMETRIC_SEPARATED;
-  e.more_images = TIFFLastDirectory(t) ? 0 : 1;
+  // Photoshop keeps a layered document beside the flattened picture in this tag.
+  uint32_t layer_bytes = 0;
+  void* layers = nullptr;
+  e.layers = TIFFGetField(t, TIFFTAG_IMAGESOURCEDATA, &layer_bytes, &layers) && layer_bytes > 0;
   const uint32_t colours = colour_samples(photometric, l.samples);
   const uint32_t extra = l.samples > colours ? l.samples - colours : 0;
   uint16_t declared = 0;
@@ -403,7 +426,8 @@ void read_planes(Image& image, const std::string& path) {
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &l.format);
   if (l.samples == 0) data_error(path);
-  l.keep = l.samples < 3 ? 1 : 3;
+  // Grey keeps its one sample whatever extra samples follow it (alpha and others).
+  l.keep = colour_samples(photometric, l.samples) < 3 ? 1 : 3;
   // What the image will not hold of the file, for the image type's planes (byte planes
   // feed HDR creation, which writes no file back).
   File_extras extras;
@@ -419,9 +443,13 @@ void read_planes(Image& image, const std::string& path) {
       extras.clamped = found.clamped;
       extras.transparent = found.transparent;
       if constexpr (std::is_same<Image, Hdr_image>::value)
-        if (photometric == PHOTOMETRIC_LOGLUV && l.keep == 3) extras.clamped |= xyz_to_rgb(image);
+        if (photometric == PHOTOMETRIC_LOGLUV && l.keep == 3)
+          extras.clamped |= xyz_to_rgb(image) > logluv_rounding(compression);
     }
-    if constexpr (std::is_same<Image, Hdr_image>::value) image.file_extras = std::move(extras);
+    if constexpr (std::is_same<Image, Hdr_image>::value) {
+      extras.more_images = further_page(t) ? 1 : 0;
+      image.file_extras = std::move(extras);
+    }
   } catch (const Read_error&) {
     image.assign();
     throw;

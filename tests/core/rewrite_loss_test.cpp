@@ -6,12 +6,18 @@
 // OpenEXR with alpha, depth, layers, parts, luminance; CMYK JPEG).
 #include "core/rewrite_loss.h"
 
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfOutputFile.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/hdr_image.h"
@@ -120,6 +126,30 @@ void exr_luminance(const std::string& path, const std::string& channels) {
   for (int i = 0; i < l.width * l.height; ++i)
     rgba.insert(rgba.end(), {0.1f * i, 0.1f * i, 0.1f * i, 1.f});
   write_exr_luminance(path, l, rgba.data(), channels);
+}
+
+// A 4 x 4 file of FLOAT channels, each with its sampling (1 or 2 in both directions):
+// Y at 2, chroma at 0 (grey) or small, colours at 0.5, alpha at 1.
+void exr_sampled(const std::string& path, const std::vector<std::pair<std::string, int>>& channels,
+                 bool tinted) {
+  const int w = 4, h = 4;
+  Imf::Header header(w, h);
+  Imf::FrameBuffer frame;
+  std::vector<std::vector<float>> values;
+  for (const auto& [name, step] : channels) {
+    header.channels().insert(name, Imf::Channel(Imf::FLOAT, step, step));
+    const float v = name == "Y"    ? 2.f
+                    : name == "A"  ? 1.f
+                    : name == "RY" ? (tinted ? 0.1f : 0.f)
+                    : name == "BY" ? (tinted ? -0.1f : 0.f)
+                                   : 0.5f;
+    values.emplace_back(size_t(w / step) * size_t(h / step), v);
+    frame.insert(name, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(values.back().data()),
+                                  sizeof(float), sizeof(float) * size_t(w / step), step, step));
+  }
+  Imf::OutputFile file(path.c_str(), header);
+  file.setFrameBuffer(frame);
+  file.writePixels(h);
 }
 
 // A LogLuv file of the program's own writer, from the RGB primaries, white and black.
@@ -285,6 +315,40 @@ const Loss_case k_cases[] = {
      },
      "its colours outside the RGB range"},
     {"TiffLogLuvOfTheProgramsOwnPrimaries", k_type_tiff_logluv, logluv_of_primaries, ""},
+    {"TiffLogLuv24OfSaturatedHues", k_type_tiff_logluv,
+     [](const std::string& p) {
+       // libtiff's own 24-bit coding, dithered: coarser chromaticity steps than 32-bit.
+       std::vector<float> xyz;
+       for (uint32_t i = 0; i < k_w * k_h; ++i) {
+         const float h = float(i) * 6.f / float(k_w * k_h), f = h - std::floor(h);
+         const float hues[6][3] = {{1, f, 0},     {1 - f, 1, 0}, {0, 1, f},
+                                   {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
+         const float* rgb = hues[int(h) % 6];
+         xyz.insert(xyz.end(), {0.412424f * rgb[0] + 0.357579f * rgb[1] + 0.180464f * rgb[2],
+                                0.212656f * rgb[0] + 0.715158f * rgb[1] + 0.0721856f * rgb[2],
+                                0.0193324f * rgb[0] + 0.119193f * rgb[1] + 0.950444f * rgb[2]});
+       }
+       write_tiff_logluv(p, k_w, k_h, xyz.data(), COMPRESSION_SGILOG24);
+     },
+     ""},
+    {"TiffReducedResolutionPreviewIsNoPage", k_type_tiff8,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(3, false, 0, 0);
+       Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
+       l.pages = 2;
+       l.later_subfile_type = FILETYPE_REDUCEDIMAGE;
+       write_tiff(p, l, d.data());
+     },
+     ""},
+    {"TiffPhotoshopLayers", k_type_tiff8,
+     [](const std::string& p) {
+       const auto d = samples<uint8_t>(3, false, 0, 0);
+       Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
+       l.image_source_data = {'A', 'd', 'o', 'b', 'e', ' ', 'P', 'h', 'o', 't',
+                              'o', 's', 'h', 'o', 'p', 0,   '8', 'B', 'I', 'M'};
+       write_tiff(p, l, d.data());
+     },
+     "its Photoshop layers"},
     {"TiffGreyAlpha16AlmostOpaque", k_type_tiff_float,
      [](const std::string& p) {
        const auto d = samples<uint16_t>(2, true, 65535, 65534);
@@ -351,6 +415,21 @@ const Loss_case k_cases[] = {
      [](const std::string& p) { exr(p, false, 1.f, {}, 1e6f); },  // saturates to +inf
      "its negative or infinite values"},
     {"ExrLuminanceOnly", k_type_exr, [](const std::string& p) { exr_luminance(p, "Y"); }, ""},
+    {"ExrAlphaAtQuarterResolution", k_type_exr,
+     [](const std::string& p) {
+       exr_sampled(p, {{"R", 1}, {"G", 1}, {"B", 1}, {"A", 2}}, false);
+     },
+     "its other channels (A)"},
+    {"ExrChromaAtFullResolution", k_type_exr,
+     [](const std::string& p) {
+       exr_sampled(p, {{"Y", 1}, {"RY", 1}, {"BY", 1}}, true);
+     },
+     "its other channels (BY, RY)"},
+    {"ExrLuminanceChromaInFloats", k_type_exr,
+     [](const std::string& p) {
+       exr_sampled(p, {{"Y", 1}, {"RY", 2}, {"BY", 2}}, false);
+     },
+     "the precision of its 32-bit samples"},
     {"ExrLuminanceChroma", k_type_exr, [](const std::string& p) { exr_luminance(p, "YC"); }, ""},
     {"JpegCmyk", k_type_jpeg,
      [](const std::string& p) {

@@ -72,8 +72,9 @@ void check_samples(const Hdr_image& img, const std::vector<T>& data, const Sampl
   ASSERT_EQ(img.spectrum(), 3);
   for (uint64_t i = 0; i < n; ++i)
     for (int ch = 0; ch < 3; ++ch) {
-      // Grey (with or without alpha) is copied; alpha is never mixed in.
-      const int src = c.samples < 3 ? 0 : ch;
+      // Grey (with or without alpha and other extra samples) is copied; alpha is never
+      // mixed in.
+      const int src = c.samples < 3 || c.photometric == PHOTOMETRIC_MINISBLACK ? 0 : ch;
       const uint64_t at = c.planar == PLANARCONFIG_SEPARATE ? src * n + i : i * c.samples + src;
       double expected = double(data[at]);
       expected = std::min<double>(std::max(expected, 0.0), std::numeric_limits<float>::max());
@@ -97,6 +98,8 @@ TEST_P(TiffSamples, RawValuesArrive) {
   l.rows_per_strip = 4;
   if (c.samples == 2 || c.samples == 4) l.extra_samples = {EXTRASAMPLE_UNASSALPHA};
   if (c.photometric == PHOTOMETRIC_SEPARATED) l.extra_samples.clear();
+  if (c.samples == 3 && c.photometric == PHOTOMETRIC_MINISBLACK)
+    l.extra_samples = {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED};
   const std::string path = dir.file(std::string(c.name) + ".tif");
   const uint32_t count = k_w * k_h * c.samples;
   Hdr_image img;
@@ -142,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
         Sample_case{"rgb8", 3, 8, U, RGB, CONTIG, 0, NONE, k_type_tiff8},
         Sample_case{"grey8", 1, 8, U, GREY, CONTIG, 0, NONE, k_type_tiff8},
         Sample_case{"grey_alpha8", 2, 8, U, GREY, CONTIG, 0, LZW, k_type_tiff8},
+        // Three samples, yet grey: alpha and another extra sample follow the one grey.
+        Sample_case{"grey_alpha_extra8", 3, 8, U, GREY, CONTIG, 0, NONE, k_type_tiff8},
+        Sample_case{"grey_alpha_extra_float_planes", 3, 32, F, GREY, SEP, 0, NONE,
+                    k_type_tiff_float},
         Sample_case{"rgba8", 4, 8, U, RGB, CONTIG, 0, ZIP, k_type_tiff8},
         Sample_case{"rgb16", 3, 16, U, RGB, CONTIG, 0, NONE, k_type_tiff_float},
         Sample_case{"rgb16_planes", 3, 16, U, RGB, SEP, 0, LZW, k_type_tiff_float},

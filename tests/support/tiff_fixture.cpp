@@ -113,6 +113,12 @@ void write_page(TIFF* t, const Tiff_layout& l, const void* data) {
 void write_tiff(const std::string& path, const Tiff_layout& l, const void* data) {
   Tiff_ptr tif = open_for_writing(path);
   for (uint16_t page = 0; page < l.pages; ++page) {
+    if (page > 0)
+      check(TIFFSetField(tif.get(), TIFFTAG_SUBFILETYPE, l.later_subfile_type), "subfile");
+    if (page == 0 && !l.image_source_data.empty())
+      check(TIFFSetField(tif.get(), TIFFTAG_IMAGESOURCEDATA, uint32_t(l.image_source_data.size()),
+                         l.image_source_data.data()),
+            "image source data");
     write_page(tif.get(), l, data);
     if (page + 1 < l.pages) check(TIFFWriteDirectory(tif.get()), "directory");
   }

@@ -14,13 +14,15 @@ struct Tiff_layout {
   uint16_t sample_format = SAMPLEFORMAT_UINT;  // or SAMPLEFORMAT_IEEEFP, SAMPLEFORMAT_INT
   uint16_t photometric = PHOTOMETRIC_RGB;
   uint16_t compression = COMPRESSION_NONE;
-  uint16_t planar = PLANARCONFIG_CONTIG;  // SEPARATE: data holds whole planes
-  uint32_t rows_per_strip = 0;            // 0: libtiff's default
-  uint32_t tile = 0;                      // > 0: square tiles (a multiple of 16)
-  std::vector<uint16_t> extra_samples;    // e.g. {EXTRASAMPLE_UNASSALPHA}
-  std::vector<uint16_t> colormap;         // palette: 3 * 2^bits entries (R, G, B)
-  bool write_photometric = true;          // false leaves the tag out
-  uint16_t pages = 1;                     // the same image written this many times
+  uint16_t planar = PLANARCONFIG_CONTIG;        // SEPARATE: data holds whole planes
+  uint32_t rows_per_strip = 0;                  // 0: libtiff's default
+  uint32_t tile = 0;                            // > 0: square tiles (a multiple of 16)
+  std::vector<uint16_t> extra_samples;          // e.g. {EXTRASAMPLE_UNASSALPHA}
+  std::vector<uint16_t> colormap;               // palette: 3 * 2^bits entries (R, G, B)
+  bool write_photometric = true;                // false leaves the tag out
+  uint16_t pages = 1;                           // the same image written this many times
+  uint32_t later_subfile_type = 0;              // NewSubfileType of the pages after the first
+  std::vector<uint8_t> image_source_data = {};  // Photoshop's layered document, when given
 };
 
 /// Writes one image; data holds samples in the file's own layout (interleaved per pixel,
