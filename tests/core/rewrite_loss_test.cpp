@@ -317,18 +317,22 @@ const Loss_case k_cases[] = {
     {"TiffLogLuvOfTheProgramsOwnPrimaries", k_type_tiff_logluv, logluv_of_primaries, ""},
     {"TiffLogLuv24OfSaturatedHues", k_type_tiff_logluv,
      [](const std::string& p) {
-       // libtiff's own 24-bit coding, dithered: coarser chromaticity steps than 32-bit.
+       // libtiff's own 24-bit coding, dithered: coarser chromaticity steps than 32-bit. Every
+       // hue at full saturation (a degree apart) over four decades of brightness.
+       constexpr uint32_t w = 360, h = 12;
        std::vector<float> xyz;
-       for (uint32_t i = 0; i < k_w * k_h; ++i) {
-         const float h = float(i) * 6.f / float(k_w * k_h), f = h - std::floor(h);
+       for (uint32_t i = 0; i < w * h; ++i) {
+         const float hue = float(i % w) / 60.f, f = hue - std::floor(hue);
          const float hues[6][3] = {{1, f, 0},     {1 - f, 1, 0}, {0, 1, f},
                                    {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
-         const float* rgb = hues[int(h) % 6];
+         const float* c = hues[int(hue) % 6];
+         const float s = std::pow(10.f, float(i / w) / 3.f - 2.f);
+         const float rgb[3] = {c[0] * s, c[1] * s, c[2] * s};
          xyz.insert(xyz.end(), {0.412424f * rgb[0] + 0.357579f * rgb[1] + 0.180464f * rgb[2],
                                 0.212656f * rgb[0] + 0.715158f * rgb[1] + 0.0721856f * rgb[2],
                                 0.0193324f * rgb[0] + 0.119193f * rgb[1] + 0.950444f * rgb[2]});
        }
-       write_tiff_logluv(p, k_w, k_h, xyz.data(), COMPRESSION_SGILOG24);
+       write_tiff_logluv(p, w, h, xyz.data(), COMPRESSION_SGILOG24);
      },
      ""},
     {"TiffReducedResolutionPreviewIsNoPage", k_type_tiff8,
