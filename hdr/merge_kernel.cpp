@@ -48,6 +48,8 @@ void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_
       const uint8_t z[3] = {planes[3 * m][p], planes[3 * m + 1][p], planes[3 * m + 2][p]};
       const float y = k_lum_g * float(z[1]) + k_lum_r * float(z[0]) + k_lum_b * float(z[2]) + 0.5f;
       const int l = int(y) & 0xff;
+      // Unrolled, the sums stay in registers (a loop kept them in memory: a fifth slower).
+#pragma GCC unroll 3
       for (int c = 0; c < 3; ++c) {
         if (m == shortest) high[c] = z[c] >= k_clipped_level || l >= k_clipped_level;
         if (m == longest) low[c] = z[c] <= k_black_level || l <= k_black_level;
