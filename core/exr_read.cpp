@@ -125,11 +125,16 @@ struct Chunk {
   uint64_t first, count;
 };
 
+// Lines per chunk, never more than the window holds (a chunk buffer is sized by it).
+int64_t chunk_height(Imf::Compression compression, const Imath::Box2i& window) {
+  return std::min(chunk_lines(compression), int64_t(window.max.y) - window.min.y + 1);
+}
+
 template <typename Read>
 void for_each_chunk(const Imath::Box2i& window, int64_t width, Imf::Compression compression,
                     Read read) {
   // A compression block of scanlines at a time, clamped while still in cache.
-  const int64_t lines = chunk_lines(compression);
+  const int64_t lines = chunk_height(compression, window);
   for (int64_t y0 = window.min.y; y0 <= window.max.y; y0 += lines) {
     const int64_t y1 = std::min<int64_t>(y0 + lines - 1, window.max.y);
     read(Chunk{y0, y1, uint64_t(y0 - window.min.y) * uint64_t(width),
@@ -164,8 +169,7 @@ void read_channels(Imf::InputFile& file, Plan& plan, Hdr_image& image) {
     float* planes[] = {r, g, b};
     for (int c = 0; c < 3; ++c) frame.insert(names[c], slice(planes[c], window.min.y, 0.0));
   }
-  const int64_t lines =
-      std::min(chunk_lines(file.header().compression()), int64_t(window.max.y) - window.min.y + 1);
+  const int64_t lines = chunk_height(file.header().compression(), window);
   std::vector<float> alpha(plan.alpha ? size_t(lines * width) : 0);
   if (!plan.alpha) file.setFrameBuffer(frame);
   File_extras& e = plan.extras;
@@ -195,9 +199,7 @@ void read_luminance_chroma(const std::string& path, Plan& plan, Hdr_image& image
   const int64_t width = int64_t(window.max.x) - window.min.x + 1;
   float *r, *g, *b;
   rgb_planes(image, r, g, b);
-  const int64_t lines =
-      std::min(chunk_lines(file.compression()), int64_t(window.max.y) - window.min.y + 1);
-  std::vector<Imf::Rgba> rows(size_t(lines * width));
+  std::vector<Imf::Rgba> rows(size_t(chunk_height(file.compression(), window) * width));
   File_extras& e = plan.extras;
   for_each_chunk(window, width, file.compression(), [&](const Chunk& c) {
     // The chunk's first value is pixel (min.x, y0); integer arithmetic, as slice_base.
@@ -211,12 +213,10 @@ void read_luminance_chroma(const std::string& path, Plan& plan, Hdr_image& image
       r[c.first + i] = float(p.r);
       g[c.first + i] = float(p.g);
       b[c.first + i] = float(p.b);
-      if (!(float(p.a) >= 1.f)) e.transparent = true;
+      if (plan.alpha && !(float(p.a) >= 1.f)) e.transparent = true;
     }
     for (float* plane : {r, g, b}) e.clamped |= clamp_loaded_values(plane + c.first, c.count);
   });
-  // Without an A channel the interface gives every pixel an opaque alpha.
-  if (!plan.alpha) e.transparent = false;
 }
 
 }  // namespace
