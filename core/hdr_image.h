@@ -3,8 +3,11 @@
 #include <CImg.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/source_geometry.h"
 
 /// File-format codes of an image (the file it came from or will be saved as).
 enum Image_type : uint32_t {
@@ -49,6 +52,12 @@ struct File_extras {
   bool narrowed = false;       // samples read at less precision than stored
   std::vector<std::string> other_channels;  // OpenEXR channels the image does not show
   uint32_t more_images = 0;  // OpenEXR parts or TIFF pages (not previews) after the first
+  /// The format's own metadata (markers, chunks, tags, header), for writing the file back
+  /// over itself; null when the reader keeps none.
+  std::shared_ptr<const Carried_metadata> carried;
+  /// How the present pixels stand to the picture as read: the edits that move pixels
+  /// (turns, mirrors, crops, resizes) record themselves here.
+  Source_geometry geometry;
 };
 
 /// Planar float image: all red values row by row, then all green, then all blue.
@@ -57,7 +66,7 @@ class Hdr_image : public cimg_library::CImg<float> {
  public:
   uint32_t type = k_type_new_hdr;  // creators set the code right after construction
   Image_stats stats;
-  File_extras file_extras;  // copies carry it; edits leave it as read
+  File_extras file_extras;  // copies carry it; only the geometry follows edits
 
   Hdr_image() = default;
   Hdr_image(const Hdr_image& other);

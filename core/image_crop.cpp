@@ -15,4 +15,5 @@ void crop_image(Hdr_image& image, const Crop_bounds& b) {
     throw std::invalid_argument("crop bounds are not inside the image");
   image.crop(b.x0, b.y0, 0, 0, b.x1, b.y1, image.depth() - 1, image.spectrum() - 1);
   image.stats = Image_stats{};
+  image.file_extras.geometry.crop(b.x0, b.y0);
 }

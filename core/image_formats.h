@@ -25,6 +25,10 @@ using Byte_reader = void (*)(Rgb8_image& image, const std::string& path);
 struct Write_source {
   const std::string& path;
   uint32_t type;
+  /// The image is written over the file it was read from, in that file's format: the
+  /// writer keeps what the reader carried (image.file_extras.carried), moved as the
+  /// pixels moved (image.file_extras.geometry).
+  bool in_place = false;
 };
 /// Encodes an image already clamped to its type's range into path, replacing it whole.
 using Image_writer = void (*)(const Hdr_image& image, const std::string& path,

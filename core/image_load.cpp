@@ -39,6 +39,7 @@ void load_image(Hdr_image& image, const std::string& path, uint32_t type) {
   // reading an uncompressed file); JPEG samples are bytes, always within range.
   force_three_channels(image);
   image.type = type;
+  image.file_extras.geometry.reset(image.width(), image.height());
 }
 
 void load_image_bytes(Rgb8_image& planes, const std::string& path, uint32_t type) {

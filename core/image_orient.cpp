@@ -9,6 +9,7 @@ void rotate_quarter_turns(Hdr_image& image, int degrees) {
   if (degrees % 90 != 0) throw std::invalid_argument("rotation is not a quarter turn");
   const int turns = ((degrees / 90) % 4 + 4) % 4;
   if (turns == 0 || image.is_empty()) return;
+  image.file_extras.geometry.turn(degrees, image.width(), image.height());
   // CImg copies pixels for multiples of 90 degrees unless Neumann boundaries are asked
   // for; 0 (Dirichlet) keeps it on that exact path.
   image.rotate(90.f * float(turns), 0, 0);
@@ -16,6 +17,7 @@ void rotate_quarter_turns(Hdr_image& image, int degrees) {
 
 void flip_image(Hdr_image& image, char axis) {
   if (axis != 'x' && axis != 'y') throw std::invalid_argument("flip axis is not 'x' or 'y'");
+  image.file_extras.geometry.flip(axis, image.width(), image.height());
   image.mirror(axis);
 }
 

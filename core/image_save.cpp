@@ -13,6 +13,7 @@
 #include "core/image_errors.h"
 #include "core/image_formats.h"
 #include "core/jpeg_write.h"
+#include "core/platform.h"
 #include "core/png_write.h"
 
 namespace {
@@ -77,8 +78,11 @@ void save_image(Hdr_image& image, const std::string& path, uint32_t type,
     throw Write_error("Cannot write image data to file: " + path);
 
   clamp_values(image, 0.f, format->hdr ? std::numeric_limits<float>::max() : 255.f);
+  // Over the file it came from, in its own format, a file keeps what it carried; any other
+  // output is a new file, written as the image alone.
+  const bool in_place = type == source_type && type == image.type && same_file(path, source_path);
   try {
-    format->write(image, path, Write_source{source_path, source_type});
+    format->write(image, path, Write_source{source_path, source_type, in_place});
   } catch (const Write_error&) {
     throw;
   } catch (const std::exception& e) {
@@ -87,6 +91,12 @@ void save_image(Hdr_image& image, const std::string& path, uint32_t type,
         e.what(), path, "Cannot write image data to file: " + path + " (" + e.what() + ")"));
   }
   image.type = type;
+  // The image now stands for the file written. Written in place, the file still carries
+  // what was read, and the geometry still leads back to it; a new file carries nothing.
+  if (!in_place) {
+    image.file_extras.carried.reset();
+    image.file_extras.geometry.reset(image.width(), image.height());
+  }
 }
 
 void save_image_own_type(Hdr_image& image, const std::string& path) {

@@ -14,6 +14,10 @@ struct Write_source;
 /// a JPEG saved from a JPEG (source_type 3) keeps the EXIF block of source_path, read
 /// before path is replaced, with its Orientation tag set to 1: the pixels are written as
 /// shown (loaded upright, perhaps turned since). Sets the image's type to type afterwards.
+/// Written over the file it was read from (type, source_type and the image's type equal,
+/// path and source_path one file), a file keeps what its reader carried and the writer can
+/// write (Write_source::in_place); any other output carries nothing of it afterwards, and
+/// the image's geometry starts again from the file written.
 /// The file at path is only ever replaced whole (temporary file and rename).
 /// Throws Write_error: an encoder's other std::exception becomes "Cannot write image data
 /// to file: " + path + " (" + its text + ")"; types 4, 8, 9 and 10 cannot be

@@ -74,7 +74,8 @@ void Batch_image_dlg::run(const std::function<bool()>& action) {
 }
 
 bool Batch_image_dlg::change_viewer_image(const Image_change& changed, uint32_t change_bit,
-                                          const char* failure_alert) {
+                                          const char* failure_alert,
+                                          const std::function<void(Source_geometry&)>& moved) {
   ImageDialogDrv* v = viewer();  // null when the viewer was deleted meanwhile
   if (!v || !v->get_image()) return true;
   Hdr_image& image = *v->get_image();
@@ -87,6 +88,7 @@ bool Batch_image_dlg::change_viewer_image(const Image_change& changed, uint32_t 
   });
   if (!changed_ok) return false;
   image.stats = Image_stats{};  // the cached figures were those of the old pixels
+  moved(image.file_extras.geometry);
   // Before the redisplay, so that the title shows the change.
   v->set_modified(change_bit);
   v->update_view();

@@ -54,10 +54,11 @@ class Batch_image_dlg : public Fl_Double_Window {
   /// Replaces the viewer's image by changed(image) as one undo step with the change bit;
   /// true (nothing done) when the viewer is gone. When changed throws, nothing changes, the
   /// text goes to standard error, failure_alert is shown (the dialog active again) and the
-  /// result is false.
+  /// result is false. moved records the change in the image's Source_geometry.
   using Image_change = std::function<cimg_library::CImg<float>(const Hdr_image&)>;
   bool change_viewer_image(const Image_change& changed, uint32_t change_bit,
-                           const char* failure_alert);
+                           const char* failure_alert,
+                           const std::function<void(Source_geometry&)>& moved);
 
   /// The batch over a copy of the files with the destination and suffix typed, the status
   /// progress labelled progress_label, alerts naming verb, and the grid told of each file.

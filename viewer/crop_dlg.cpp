@@ -106,7 +106,7 @@ bool CropDlgDrv::crop_viewer(const Crop_region& region) {
   }
   return change_viewer_image(
       [&region](const Hdr_image& image) { return cropped_copy(image, region); }, k_change_cropped,
-      k_failed_alert);
+      k_failed_alert, [&region](Source_geometry& g) { g.crop(region.x0, region.y0); });
 }
 
 void CropDlgDrv::crop_files(const Crop_region& region) {
@@ -119,6 +119,7 @@ void CropDlgDrv::crop_files(const Crop_region& region) {
           throw Refusal("Cannot crop '" + file.path +
                         "'. The crop region must be within the image boundaries.");
         cropped_copy(image, region).move_to(static_cast<cimg_library::CImg<float>&>(image));
+        image.file_extras.geometry.crop(region.x0, region.y0);
       },
       k_failed_alert);
 }

@@ -187,7 +187,7 @@ void ResizeDlgDrv::apply() {
 bool ResizeDlgDrv::resize_viewer(uint32_t width, uint32_t height, int interpolation) {
   return change_viewer_image(
       [=](const Hdr_image& image) { return resized_copy(image, width, height, interpolation); },
-      k_change_resized, k_failed_alert);
+      k_change_resized, k_failed_alert, [](Source_geometry& g) { g.resample(); });
 }
 
 void ResizeDlgDrv::resize_files(uint32_t width, uint32_t height, int interpolation) {
@@ -195,6 +195,7 @@ void ResizeDlgDrv::resize_files(uint32_t width, uint32_t height, int interpolati
       "resize", "Resizing...",
       [width, height, interpolation](Hdr_image& image, const Selected_file&) {
         resize_image(image, width, height, interpolation);
+        image.file_extras.geometry.resample();
       },
       k_failed_alert);
 }

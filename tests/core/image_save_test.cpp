@@ -9,11 +9,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
+#include "core/image_load.h"
+#include "core/image_orient.h"
 #include "core/jpeg_write.h"
 #include "tests/support/exif_block_fixture.h"
 #include "tests/support/jpeg_fixture.h"
@@ -403,6 +406,34 @@ TEST(WriteJpegImage, FullDiskThrows) {
   for (uint64_t i = 0; i < img.size(); ++i) img.data()[i] = float((i * 37) % 256);
   EXPECT_THROW(write_jpeg_image(img, f, "/dev/full", 100), Write_error);
   std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+struct Marker_metadata : Carried_metadata {};
+
+// What a reader carried rides on only while the image is written back over its own file:
+// a file written elsewhere carries nothing of it, and its geometry starts again there.
+TEST(ImageSaveCarried, KeptOverTheSourceDroppedOnANewFile) {
+  Temp_dir dir;
+  const std::string source = dir.file("a.png");
+  Hdr_image img = ldr_picture(8, 6);
+  save_image_as(img, source, k_type_png);
+  load_image(img, source, k_type_png);
+  const auto carried = std::make_shared<Marker_metadata>();
+  img.file_extras.carried = carried;
+  rotate_quarter_turns(img, 90);
+
+  save_image_own_type(img, source);
+  EXPECT_EQ(img.file_extras.carried, carried);
+  EXPECT_EQ(img.file_extras.geometry.orientation(), 6u);
+
+  save_image_from(img, dir.file("b.png"), k_type_png, source);
+  EXPECT_EQ(img.file_extras.carried, nullptr);
+  EXPECT_TRUE(img.file_extras.geometry.is_identity());
+  EXPECT_EQ(img.file_extras.geometry.read_width, 6u);
 }
 
 }  // namespace
