@@ -408,6 +408,26 @@ TEST_F(Hdr_window, PlusAndMinusChangeTheBoostTheShaderUses) {
   EXPECT_FALSE(w.fullscreen_active());
 }
 
+// The boost never becomes infinite or zero: pressed as far as it goes either way, it
+// stops at a finite normal value, and one press of the opposite key moves it back.
+TEST_F(Hdr_window, OppositeKeyStepsBackFromEitherEndOfTheBoost) {
+  OglWindow& w = show(field([](uint32_t, uint32_t) { return Rgb{.1f, .1f, .1f}; }));
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "'+' as far as it goes" : "'-' as far as it goes");
+    g_luminance_boost = 10.f;
+    for (int i = 0; i < 400; ++i) key(w, up ? "+" : "-");
+    const float end = g_luminance_boost;
+    ASSERT_TRUE(std::isfinite(end));
+    ASSERT_GE(end, std::numeric_limits<float>::min());
+    EXPECT_EQ(key(w, up ? "-" : "+"), 1);
+    if (up) {
+      EXPECT_LT(g_luminance_boost, end);
+    } else {
+      EXPECT_GT(g_luminance_boost, end);
+    }
+  }
+}
+
 TEST_F(Hdr_window, LowerCaseFCoversTheScreenAndTheEncodingStaysByColumn) {
   // The same in every row, so stretching to the screen's height changes no pixel.
   auto image = field([](uint32_t x, uint32_t) {
