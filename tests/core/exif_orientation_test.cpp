@@ -190,6 +190,32 @@ TEST(ExifOrientation, GreyPhotoFillsAllThreePlanesUpright) {
   }
 }
 
+// Editors often write their XMP packet, also an APP1 segment, ahead of the EXIF block: the
+// Orientation is read from the segment that is EXIF, not from the first APP1.
+TEST(ExifOrientation, XmpSegmentBeforeTheExifBlockKeepsTheTurn) {
+  Temp_dir dir;
+  const std::string path = dir.file("xmp_first.jpg");
+  write_oriented_jpeg(path, 6);
+  const std::string body = std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
+                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"></x:xmpmeta>";
+  std::string xmp("\xff\xe1", 2);
+  xmp += char((body.size() + 2) >> 8);
+  xmp += char((body.size() + 2) & 0xff);
+  ASSERT_TRUE(write_file_bytes(path, with_segment_after_jfif(read_file_bytes(path), xmp + body)));
+  const std::string bytes = read_file_bytes(path);
+  ASSERT_EQ(bytes.substr(bytes.find("\xff\xe1") + 4, 28), "http://ns.adobe.com/xap/1.0/");
+
+  uint32_t w = 0, h = 0;
+  read_jpeg_header(path, w, h);
+  EXPECT_EQ(w, k_pattern_w);
+  EXPECT_EQ(h, k_pattern_h);
+  Hdr_image image;
+  load_image(image, path, k_type_jpeg);
+  EXPECT_EQ(image.width(), int(k_pattern_w));
+  EXPECT_TRUE(
+      shows_pattern(uint32_t(image.width()), uint32_t(image.height()), image_pixels(image)));
+}
+
 // Values that are no Orientation code, and files without the tag, count as stored upright.
 TEST(ExifOrientation, MissingOrInvalidTagIsNormal) {
   Temp_dir dir;

@@ -41,6 +41,22 @@ TEST(FloatPlanes, ClampKeepsNanForEveryLengthAndLane) {
   }
 }
 
+// The answer says whether the load clamped anything, which decides whether a rewrite is
+// refused: a value out of range in the vector part or in the scalar tail (the last one to
+// three of a run) must report alike, and a run all in range reports nothing.
+TEST(FloatPlanes, ClampReportsAValueOutOfRangeAtTheEndOfEveryLength) {
+  for (uint64_t n = 1; n <= 11; ++n)
+    for (const float last : {1.f, -1.f, k_inf}) {
+      SCOPED_TRACE(testing::Message() << "n " << n << ", last " << last);
+      std::vector<float> v(n, 2.f);
+      v[n - 1] = last;
+      EXPECT_EQ(clamp_loaded_values(v.data(), n), last != 1.f);
+      std::vector<float> rgb(3 * n, 2.f), r(n), g(n), b(n);
+      rgb[3 * n - 1] = last;
+      EXPECT_EQ(split_rgb_clamped(rgb.data(), n, r.data(), g.data(), b.data()), last != 1.f);
+    }
+}
+
 TEST(FloatPlanes, SplitMatchesPixelOrderForEveryLength) {
   for (uint64_t n = 0; n < 23; ++n) {
     std::vector<float> rgb(3 * n);

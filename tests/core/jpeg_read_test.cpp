@@ -173,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage_case{"one_corrupt_byte", Damage::corrupt_byte, Jpeg_coding::baseline, 1, true},
         Damage_case{"progressive_last_scan_missing", Damage::scans_missing,
                     Jpeg_coding::progressive, 1, false},
+        // Progressive without refinements: the last component's AC values never arrive,
+        // and libjpeg records them as never sent rather than as awaiting refinement.
+        Damage_case{"spectral_selection_last_scan_missing", Damage::scans_missing,
+                    Jpeg_coding::spectral_selection, 1, false},
         // Sequential, one component a scan: the last colour component never arrives.
         Damage_case{"scan_per_component_last_scan_missing", Damage::scans_missing,
                     Jpeg_coding::scan_per_component, 1, false},

@@ -6,6 +6,7 @@
 // OpenEXR with alpha, depth, layers, parts, luminance; CMYK JPEG).
 #include "core/rewrite_loss.h"
 
+#include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
@@ -15,7 +16,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,28 +131,55 @@ void exr_luminance(const std::string& path, const std::string& channels) {
   write_exr_luminance(path, l, rgba.data(), channels);
 }
 
-// A 4 x 4 file of FLOAT channels, each with its sampling (1 or 2 in both directions):
-// Y at 2, chroma at 0 (grey) or small, colours at 0.5, alpha at 1.
-void exr_sampled(const std::string& path, const std::vector<std::pair<std::string, int>>& channels,
-                 bool tinted) {
+// A 4 x 4 file through the library's general interface, which stores what its RGBA
+// interface cannot (channels at any sampling, negative or infinite Y, integer samples):
+// every channel of the one pixel type at its sampling (1 or 2 in both directions) and
+// value, but pixel 7 of the first channel at first7 when given.
+struct Typed_channel {
+  const char* name;
+  int step;
+  double value;
+};
+
+void exr_typed(const std::string& path, Imf::PixelType type,
+               const std::vector<Typed_channel>& channels,
+               std::optional<double> first7 = std::nullopt) {
   const int w = 4, h = 4;
+  const size_t bytes = type == Imf::HALF ? sizeof(half) : 4;
   Imf::Header header(w, h);
   Imf::FrameBuffer frame;
-  std::vector<std::vector<float>> values;
-  for (const auto& [name, step] : channels) {
-    header.channels().insert(name, Imf::Channel(Imf::FLOAT, step, step));
-    const float v = name == "Y"    ? 2.f
-                    : name == "A"  ? 1.f
-                    : name == "RY" ? (tinted ? 0.1f : 0.f)
-                    : name == "BY" ? (tinted ? -0.1f : 0.f)
-                                   : 0.5f;
-    values.emplace_back(size_t(w / step) * size_t(h / step), v);
-    frame.insert(name, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(values.back().data()),
-                                  sizeof(float), sizeof(float) * size_t(w / step), step, step));
+  std::vector<std::vector<char>> values;
+  for (const Typed_channel& c : channels) {
+    header.channels().insert(c.name, Imf::Channel(type, c.step, c.step));
+    const size_t n = size_t(w / c.step) * size_t(h / c.step);
+    values.emplace_back(n * bytes);
+    for (size_t i = 0; i < n; ++i) {
+      const double v = i == 7 && values.size() == 1 && first7 ? *first7 : c.value;
+      char* at = &values.back()[i * bytes];
+      if (type == Imf::HALF) {
+        const half sample(static_cast<float>(v));
+        std::memcpy(at, &sample, bytes);
+      } else if (type == Imf::UINT) {
+        const uint32_t sample = static_cast<uint32_t>(v);
+        std::memcpy(at, &sample, bytes);
+      } else {
+        const float sample = static_cast<float>(v);
+        std::memcpy(at, &sample, bytes);
+      }
+    }
+    frame.insert(c.name, Imf::Slice(type, values.back().data(), bytes, bytes * size_t(w / c.step),
+                                    c.step, c.step));
   }
   Imf::OutputFile file(path.c_str(), header);
   file.setFrameBuffer(frame);
   file.writePixels(h);
+}
+
+// Linear RGB to the XYZ a LogLuv file stores, with the codec's matrix.
+void append_xyz(std::vector<float>& xyz, const float (&rgb)[3]) {
+  xyz.insert(xyz.end(), {0.412424f * rgb[0] + 0.357579f * rgb[1] + 0.180464f * rgb[2],
+                         0.212656f * rgb[0] + 0.715158f * rgb[1] + 0.0721856f * rgb[2],
+                         0.0193324f * rgb[0] + 0.119193f * rgb[1] + 0.950444f * rgb[2]});
 }
 
 // A LogLuv file of the program's own writer, from the RGB primaries, white and black.
@@ -314,6 +344,17 @@ const Loss_case k_cases[] = {
        write_tiff_logluv(p, k_w, k_h, xyz.data());
      },
      "its colours outside the RGB range"},
+    {"TiffLogLuvFivePercentOutsideRgb", k_type_tiff_logluv,
+     [](const std::string& p) {
+       // Beyond 32-bit LogLuv's own rounding (1.5 %), within the coarser 24-bit one's
+       // allowance: each colour's negative component is 5 % of its largest, its X, Y and Z
+       // all positive (the file holds them as they are).
+       const float outside[3][3] = {{1.f, .5f, -.05f}, {-.05f, 1.f, .3f}, {.4f, -.05f, 1.f}};
+       std::vector<float> xyz;
+       for (uint32_t i = 0; i < k_w * k_h; ++i) append_xyz(xyz, outside[i % 3]);
+       write_tiff_logluv(p, k_w, k_h, xyz.data());
+     },
+     "its colours outside the RGB range"},
     {"TiffLogLuvOfTheProgramsOwnPrimaries", k_type_tiff_logluv, logluv_of_primaries, ""},
     {"TiffLogLuv24OfSaturatedHues", k_type_tiff_logluv,
      [](const std::string& p) {
@@ -327,10 +368,7 @@ const Loss_case k_cases[] = {
                                    {0, 1 - f, 1}, {f, 0, 1},     {1, 0, 1 - f}};
          const float* c = hues[int(hue) % 6];
          const float s = std::pow(10.f, float(i / w) / 3.f - 2.f);
-         const float rgb[3] = {c[0] * s, c[1] * s, c[2] * s};
-         xyz.insert(xyz.end(), {0.412424f * rgb[0] + 0.357579f * rgb[1] + 0.180464f * rgb[2],
-                                0.212656f * rgb[0] + 0.715158f * rgb[1] + 0.0721856f * rgb[2],
-                                0.0193324f * rgb[0] + 0.119193f * rgb[1] + 0.950444f * rgb[2]});
+         append_xyz(xyz, {c[0] * s, c[1] * s, c[2] * s});
        }
        write_tiff_logluv(p, w, h, xyz.data(), COMPRESSION_SGILOG24);
      },
@@ -421,20 +459,37 @@ const Loss_case k_cases[] = {
     {"ExrLuminanceOnly", k_type_exr, [](const std::string& p) { exr_luminance(p, "Y"); }, ""},
     {"ExrAlphaAtQuarterResolution", k_type_exr,
      [](const std::string& p) {
-       exr_sampled(p, {{"R", 1}, {"G", 1}, {"B", 1}, {"A", 2}}, false);
+       exr_typed(p, Imf::FLOAT, {{"R", 1, 0.5}, {"G", 1, 0.5}, {"B", 1, 0.5}, {"A", 2, 1.0}});
      },
      "its other channels (A)"},
     {"ExrChromaAtFullResolution", k_type_exr,
      [](const std::string& p) {
-       exr_sampled(p, {{"Y", 1}, {"RY", 1}, {"BY", 1}}, true);
+       exr_typed(p, Imf::FLOAT, {{"Y", 1, 2.0}, {"RY", 1, 0.1}, {"BY", 1, -0.1}});
      },
      "its other channels (BY, RY)"},
     {"ExrLuminanceChromaInFloats", k_type_exr,
      [](const std::string& p) {
-       exr_sampled(p, {{"Y", 1}, {"RY", 2}, {"BY", 2}}, false);
+       exr_typed(p, Imf::FLOAT, {{"Y", 1, 2.0}, {"RY", 2, 0.0}, {"BY", 2, 0.0}});
      },
      "the precision of its 32-bit samples"},
     {"ExrLuminanceChroma", k_type_exr, [](const std::string& p) { exr_luminance(p, "YC"); }, ""},
+    {"ExrLuminanceChromaNegativeY", k_type_exr,
+     [](const std::string& p) {
+       exr_typed(p, Imf::HALF, {{"Y", 1, 0.5}, {"RY", 2, 0.0}, {"BY", 2, 0.0}}, -0.25);
+     },
+     "its negative or infinite values"},
+    {"ExrLuminanceChromaInfiniteY", k_type_exr,
+     [](const std::string& p) {
+       exr_typed(p, Imf::HALF, {{"Y", 1, 0.5}, {"RY", 2, 0.0}, {"BY", 2, 0.0}},
+                 std::numeric_limits<double>::infinity());
+     },
+     "its negative or infinite values"},
+    // 2^24 + 1: the first integer a float cannot hold.
+    {"ExrUint", k_type_exr,
+     [](const std::string& p) {
+       exr_typed(p, Imf::UINT, {{"R", 1, 16777217.0}, {"G", 1, 16777217.0}, {"B", 1, 16777217.0}});
+     },
+     "the precision of its 32-bit samples"},
     {"JpegCmyk", k_type_jpeg,
      [](const std::string& p) {
        const auto d = samples<uint8_t>(4, false, 0, 0);

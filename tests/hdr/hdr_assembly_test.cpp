@@ -416,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
         Moved_case{{-6, -3, 0, 3}, {2, 1, 0, -1}, {1.f, 4.f, 16.f, 64.f}},
         // Given in no order of time, and one moved beyond the frame.
         Moved_case{{2, 0, -2}, {0, 0, 1}, {4.f, 1.f, 16.f}},
-        Moved_case{{40, 0, 0}, {0, 0, -1}, {1.f, 4.f, 16.f}}));
+        Moved_case{{40, 0, 0}, {0, 0, -1}, {1.f, 4.f, 16.f}},
+        // A tripod series that only tilted: the fill is in whole rows.
+        Moved_case{{0, 0, 0}, {2, 0, -2}, {1.f, 4.f, 16.f}}));
 
 TEST(BuildHdr, OneExposureGivesInverseResponseOverTime) {
   Assembly a;

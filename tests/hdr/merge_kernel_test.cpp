@@ -69,6 +69,14 @@ struct Floor_input : Kernel_input {
     for (uint64_t p = 128; p < 144; ++p)
       for (size_t m = 0; m < n; ++m)
         for (int c = 0; c < 3; ++c) levels[(3 * m + c) * pixels + p] = 0;
+    // Two whole groups of 16 (of 8 each) clipped in red alone, in every exposure, green
+    // and blue mid-level: only red takes the shortest exposure, green and blue their mean.
+    for (uint64_t p = 256; p < 288; ++p)
+      for (size_t m = 0; m < n; ++m) {
+        levels[(3 * m + 0) * pixels + p] = 255;
+        levels[(3 * m + 1) * pixels + p] = uint8_t(60 + 20 * m + p % 32);
+        levels[(3 * m + 2) * pixels + p] = uint8_t(140 - 30 * m + p % 16);
+      }
     // Pixel 700 is clipped only in the longer exposures: the weighted mean.
     levels[(3 * 0 + 1) * pixels + 700] = 100;
     // The rule's edges: levels (r, g, b) per exposure, each pixel in a different lane of
@@ -226,7 +234,7 @@ TEST_P(MergeKernels, ClippedInTheShortestOrBlackInTheLongestTakesThatExposure) {
   EXPECT_GT(kinds[1], 100);
   EXPECT_GT(kinds[2], 100);
   // The pixels merged by their mean in some channel and floored in another.
-  for (uint64_t p : {222ull, 223ull, 224ull, 226ull, 228ull})
+  for (uint64_t p : {222ull, 223ull, 224ull, 226ull, 228ull, 256ull, 287ull})
     EXPECT_NE(input.kind(p, 0) == 0, input.kind(p, 1) == 0 && input.kind(p, 2) == 0) << p;
   for (uint64_t p : {227ull, 229ull})
     EXPECT_TRUE(input.kind(p, 0) != 0 && input.kind(p, 1) != 0 && input.kind(p, 2) != 0) << p;

@@ -39,7 +39,7 @@ void write_jpeg(const std::string& path, uint32_t width, uint32_t height, int co
   cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_scan_info scans[MAX_COMPONENTS];
+  jpeg_scan_info scans[MAX_COMPONENTS + 1];
   switch (coding) {
     case Jpeg_coding::baseline:
       break;
@@ -58,6 +58,20 @@ void write_jpeg(const std::string& path, uint32_t width, uint32_t height, int co
       break;
     case Jpeg_coding::arithmetic:
       cinfo.arith_code = TRUE;
+      break;
+    case Jpeg_coding::spectral_selection:
+      scans[0] = jpeg_scan_info{};
+      scans[0].comps_in_scan = cinfo.num_components;
+      for (int c = 0; c < cinfo.num_components; ++c) {
+        scans[0].component_index[c] = c;
+        scans[c + 1] = jpeg_scan_info{};
+        scans[c + 1].comps_in_scan = 1;
+        scans[c + 1].component_index[0] = c;
+        scans[c + 1].Ss = 1;
+        scans[c + 1].Se = DCTSIZE2 - 1;
+      }
+      cinfo.scan_info = scans;
+      cinfo.num_scans = cinfo.num_components + 1;
       break;
   }
   jpeg_start_compress(&cinfo, TRUE);

@@ -6,8 +6,16 @@
 
 /// How the scan data is coded: one interleaved Huffman scan (baseline); libjpeg's simple
 /// progressive script; sequential Huffman scans of one component each (a colour file has
-/// three); one interleaved scan with arithmetic coding.
-enum class Jpeg_coding { baseline, progressive, scan_per_component, arithmetic };
+/// three); one interleaved scan with arithmetic coding; progressive by spectral selection
+/// alone (every DC value in one scan, then each component's AC values in a scan of their
+/// own, at full precision: no refinement scans).
+enum class Jpeg_coding {
+  baseline,
+  progressive,
+  scan_per_component,
+  arithmetic,
+  spectral_selection
+};
 
 /// components: 1 (grey), 3 (RGB) or 4 (CMYK, stored as Adobe YCCK by libjpeg); data: interleaved
 /// bytes, row by row. app1 (may be empty) is written as an APP1 marker right after the start of

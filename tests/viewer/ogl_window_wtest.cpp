@@ -65,7 +65,8 @@ double v_code(const Xyz& xyz) {
 }
 
 /// The image as the window samples it, for a window of the given size: non-finite values
-/// made finite (NaN 0, +inf the largest finite value, -inf the smallest); bilinear between
+/// made finite (NaN 0, +inf the largest finite value, -inf the smallest), then a pixel
+/// whose largest magnitude passes 2^126 scaled down to it, its hue kept; bilinear between
 /// texel centres with the edge texels repeated outward; along an axis shown at the
 /// image's own size, the texel under the point alone.
 class Texture_model {
@@ -95,6 +96,14 @@ class Texture_model {
                                                     : std::isinf(v) ? (v > 0 ? highest : lowest)
                                                                     : v;
         }
+    // Scaled in float with one factor per pixel, as the upload does.
+    for (size_t p = 0; p < m_texels.size(); p += 3) {
+      const float m = float(std::max(
+          {std::fabs(m_texels[p]), std::fabs(m_texels[p + 1]), std::fabs(m_texels[p + 2])}));
+      if (m <= 0x1p126f) continue;
+      const float scale = 0x1p126f / m;
+      for (size_t c = 0; c < 3; ++c) m_texels[p + c] = double(float(m_texels[p + c]) * scale);
+    }
   }
 
   /// The sample at texture coordinates (s, t); nudge (-1, 0, 1) moves a point that lies
@@ -408,6 +417,26 @@ TEST_F(Hdr_window, PlusAndMinusChangeTheBoostTheShaderUses) {
   EXPECT_FALSE(w.fullscreen_active());
 }
 
+// The boost never becomes infinite or zero: pressed as far as it goes either way, it
+// stops at a finite normal value, and one press of the opposite key moves it back.
+TEST_F(Hdr_window, OppositeKeyStepsBackFromEitherEndOfTheBoost) {
+  OglWindow& w = show(field([](uint32_t, uint32_t) { return Rgb{.1f, .1f, .1f}; }));
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "'+' as far as it goes" : "'-' as far as it goes");
+    g_luminance_boost = 10.f;
+    for (int i = 0; i < 400; ++i) key(w, up ? "+" : "-");
+    const float end = g_luminance_boost;
+    ASSERT_TRUE(std::isfinite(end));
+    ASSERT_GE(end, std::numeric_limits<float>::min());
+    EXPECT_EQ(key(w, up ? "-" : "+"), 1);
+    if (up) {
+      EXPECT_LT(g_luminance_boost, end);
+    } else {
+      EXPECT_GT(g_luminance_boost, end);
+    }
+  }
+}
+
 TEST_F(Hdr_window, LowerCaseFCoversTheScreenAndTheEncodingStaysByColumn) {
   // The same in every row, so stretching to the screen's height changes no pixel.
   auto image = field([](uint32_t x, uint32_t) {
@@ -534,7 +563,8 @@ TEST_F(Hdr_window, NonFinitePixelsLeaveTheirNeighboursExact) {
 struct Huge_case {
   const char* name;
   int plus_presses;  // '+' pressed this often before the picture is read
-  int window_h;      // the image's 3 rows shown 1:1, or stretched
+  int window_w;      // the image's 1920 columns shown 1:1, or stretched
+  int window_h;      // its 3 rows shown 1:1, or stretched
 };
 
 void PrintTo(const Huge_case& c, std::ostream* os) { *os << c.name; }
@@ -561,7 +591,9 @@ TEST_P(Loaded_huge_values, EncodeAsTheReferenceWhateverTheBoost) {
   auto image = make_test_image(k_columns, 3, k_type_exr, [&](uint32_t x, uint32_t y) {
     for (const Huge& h : huge)
       if (h.x == x && h.y == y) return h.value;
-    return background(x, y);
+    // Narrowed, a window pixel blends neighbouring texels: a background in steps of 8
+    // texels keeps those blends clear of rounding boundaries.
+    return background(c.window_w == k_columns ? x : x / 8, y);
   });
   Temp_dir dir;
   save_image_as(*image, dir.file("huge.exr"), k_type_exr);
@@ -569,19 +601,23 @@ TEST_P(Loaded_huge_values, EncodeAsTheReferenceWhateverTheBoost) {
   ASSERT_EQ((*loaded)(0, 0, 0, 0), std::numeric_limits<float>::max());  // as loaded: finite
   const Hdr_image reference = *loaded;
 
-  OglWindow& w = show(std::move(loaded), k_columns, c.window_h);
+  OglWindow& w = show(std::move(loaded), c.window_w, c.window_h);
   for (int i = 0; i < c.plus_presses; ++i) key(w, "+");
   ASSERT_TRUE(std::isfinite(g_luminance_boost));
   ASSERT_GE(g_luminance_boost, 10.f);
-  EXPECT_EQ(mismatches(read_back(w), reference, double(g_luminance_boost), k_columns, c.window_h),
+  EXPECT_EQ(mismatches(read_back(w), reference, double(g_luminance_boost), c.window_w, c.window_h),
             std::vector<std::string>());
   EXPECT_EQ(gl_errors(), GLenum(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Boosts, Loaded_huge_values,
-    ::testing::Values(Huge_case{"DefaultBoost", 0, 3}, Huge_case{"DefaultBoostStretched", 0, 7},
-                      Huge_case{"BrightBoost", 150, 3}, Huge_case{"AsFarAsPlusGoes", 400, 3}),
+    ::testing::Values(Huge_case{"DefaultBoost", 0, k_columns, 3},
+                      Huge_case{"DefaultBoostStretched", 0, k_columns, 7},
+                      Huge_case{"BrightBoost", 150, k_columns, 3},
+                      Huge_case{"AsFarAsPlusGoes", 400, k_columns, 3},
+                      // Narrowed: (0, 0) and (1, 0), both beyond 2^126, blend in one pixel.
+                      Huge_case{"DefaultBoostNarrowed", 0, 1280, 3}),
     [](const ::testing::TestParamInfo<Huge_case>& i) { return std::string(i.param.name); });
 
 TEST_F(Hdr_window, StretchedRampClampsAtItsEdges) {
