@@ -57,9 +57,7 @@ int32_t refuse_unsound_header(const std::string& path) {
   Exr_window window;
   int32_t parts = 1;
   const Exr_header_check check = check_exr_header(path, window, k_max_image_pixels, &parts);
-  if (check == Exr_header_check::too_large) throw Read_error("Image too large in file: " + path);
-  if (check != Exr_header_check::sound)
-    throw Read_error("Cannot read openexr header from file: " + path);
+  if (check != Exr_header_check::sound) throw Read_error(exr_header_refusal(check, path));
   return parts;
 }
 

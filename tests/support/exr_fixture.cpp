@@ -3,6 +3,9 @@
 
 #include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfDeepFrameBuffer.h>
+#include <OpenEXR/ImfDeepScanLineOutputFile.h>
+#include <OpenEXR/ImfDeepTiledOutputFile.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfMultiPartOutputFile.h>
@@ -10,6 +13,7 @@
 #include <OpenEXR/ImfOutputPart.h>
 #include <OpenEXR/ImfPartType.h>
 #include <OpenEXR/ImfRgbaFile.h>
+#include <OpenEXR/ImfTileDescriptionAttribute.h>
 #include <OpenEXR/ImfTiledRgbaFile.h>
 
 #include <cstdint>
@@ -110,5 +114,41 @@ void write_exr_luminance(const std::string& path, const Exr_layout& layout, cons
   }
   Imf::RgbaOutputFile file(path.c_str(), header, which);
   file.setFrameBuffer(base, 1, size_t(layout.width));
+  file.writePixels(layout.height);
+}
+
+void write_exr_deep(const std::string& path, const Exr_layout& layout, bool tiled) {
+  const Imath::Box2i window = window_of(layout);
+  Imf::Header header(window, window);
+  header.compression() = layout.compress ? Imf::ZIPS_COMPRESSION : Imf::NO_COMPRESSION;
+  header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+  header.setType(tiled ? Imf::DEEPTILE : Imf::DEEPSCANLINE);
+  const size_t n = size_t(layout.width) * size_t(layout.height);
+  std::vector<unsigned> counts(n);
+  std::vector<std::vector<float>> samples(n);
+  std::vector<float*> pointers(n);
+  for (size_t i = 0; i < n; ++i) {
+    counts[i] = unsigned(i % 3);
+    samples[i].assign(counts[i] + 1, float(i));  // never empty, so every pointer is valid
+    pointers[i] = samples[i].data();
+  }
+  const ptrdiff_t corner = ptrdiff_t(layout.origin_x) + ptrdiff_t(layout.origin_y) * layout.width;
+  auto base = [&](const void* p, size_t size) {
+    return reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) - uintptr_t(corner) * size);
+  };
+  Imf::DeepFrameBuffer frame;
+  frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, base(counts.data(), sizeof(unsigned)),
+                                          sizeof(unsigned), sizeof(unsigned) * layout.width));
+  frame.insert("Z", Imf::DeepSlice(Imf::FLOAT, base(pointers.data(), sizeof(float*)),
+                                   sizeof(float*), sizeof(float*) * layout.width, sizeof(float)));
+  if (tiled) {
+    header.setTileDescription(Imf::TileDescription(4, 4, Imf::ONE_LEVEL));
+    Imf::DeepTiledOutputFile file(path.c_str(), header);
+    file.setFrameBuffer(frame);
+    file.writeTiles(0, file.numXTiles() - 1, 0, file.numYTiles() - 1);
+    return;
+  }
+  Imf::DeepScanLineOutputFile file(path.c_str(), header);
+  file.setFrameBuffer(frame);
   file.writePixels(layout.height);
 }

@@ -25,6 +25,11 @@ void write_exr(const std::string& path, const Exr_layout& layout,
 void write_exr_parts(const std::string& path, const Exr_layout& layout,
                      const std::vector<Exr_channel>& channels, int parts);
 
+/// Writes a deep file of one FLOAT channel "Z" through the library's deep writers (deep
+/// scanlines, or deep 4 x 4 tiles when tiled), pixel i holding i % 3 samples; origin and
+/// size from layout. Throws the library's exception on failure.
+void write_exr_deep(const std::string& path, const Exr_layout& layout, bool tiled);
+
 /// Writes interleaved RGBA floats (width*height*4) through the library's RGBA interface
 /// with its luminance options: Y alone ("Y"), luminance-chroma ("YC", chroma at half
 /// resolution), either with alpha ("YA", "YCA"); tiled into 16 x 16 tiles when tiled.
