@@ -3,13 +3,14 @@
 // keeps, other channels, extra samples, inks, further parts and pages, and values the load
 // clamped, for every layout the readers take (PNG grey+alpha, RGBA, 16-bit, transparency
 // chunks; TIFF contiguous, planar and tiled, integer and float, CMYK, pages, LogLuv;
-// OpenEXR with alpha, depth, layers, parts, luminance; CMYK JPEG).
+// OpenEXR with alpha, depth, layers, parts, luminance, tiles and their levels; CMYK JPEG).
 #include "core/rewrite_loss.h"
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfTileDescriptionAttribute.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -150,6 +151,19 @@ void exr_sampled(const std::string& path, const std::vector<std::pair<std::strin
   Imf::OutputFile file(path.c_str(), header);
   file.setFrameBuffer(frame);
   file.writePixels(h);
+}
+
+// Half R, G and B at 0.5 in 2 x 2 tiles with the levels of mode.
+void exr_tiled(const std::string& path, Imf::LevelMode mode) {
+  Imf::Header header{int(k_w), int(k_h)};
+  header.setTileDescription(Imf::TileDescription(2, 2, mode));
+  const std::vector<float> colour(size_t(k_w) * k_h, 0.5f);
+  std::vector<Exr_channel> channels;
+  for (const char* name : {"R", "G", "B"}) {
+    header.channels().insert(name, Imf::Channel(Imf::HALF));
+    channels.push_back({name, colour.data()});
+  }
+  write_exr_with_header(path, header, channels);
 }
 
 // A LogLuv file of the program's own writer, from the RGB primaries, white and black.
@@ -435,6 +449,11 @@ const Loss_case k_cases[] = {
      },
      "the precision of its 32-bit samples"},
     {"ExrLuminanceChroma", k_type_exr, [](const std::string& p) { exr_luminance(p, "YC"); }, ""},
+    {"ExrTiles", k_type_exr, [](const std::string& p) { exr_tiled(p, Imf::ONE_LEVEL); }, ""},
+    {"ExrMipmap", k_type_exr, [](const std::string& p) { exr_tiled(p, Imf::MIPMAP_LEVELS); },
+     "its reduced-resolution levels"},
+    {"ExrRipmap", k_type_exr, [](const std::string& p) { exr_tiled(p, Imf::RIPMAP_LEVELS); },
+     "its reduced-resolution levels"},
     {"JpegCmyk", k_type_jpeg,
      [](const std::string& p) {
        const auto d = samples<uint8_t>(4, false, 0, 0);
