@@ -9,7 +9,6 @@
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfOutputFile.h>
-#include <OpenEXR/ImfPartType.h>
 #include <OpenEXR/ImfThreading.h>
 #include <OpenEXR/ImfTileDescriptionAttribute.h>
 #include <OpenEXR/ImfTiledOutputFile.h>
@@ -193,10 +192,13 @@ void write_file(const std::string& path, const Imf::Header& header,
   target.commit();
 }
 
-// Whether every value of the plane has a finite half (NaN has one too).
+// Whether every value of the plane has a finite half (NaN has one too). 65520 is the least
+// magnitude that rounds to infinity; a half value divided and multiplied again by the
+// viewer's exposure may lie a float step above 65504 and still rounds back to it.
 bool fits_half(const float* plane, uint64_t n) {
+  constexpr float k_half_overflow = 65520.f;
   for (uint64_t i = 0; i < n; ++i)
-    if (plane[i] > HALF_MAX || plane[i] < -HALF_MAX) return false;
+    if (plane[i] >= k_half_overflow || plane[i] <= -k_half_overflow) return false;
   return true;
 }
 
@@ -208,7 +210,7 @@ Imf::PixelType written_type(Imf::PixelType type, const float* plane, uint64_t n)
 
 // The header read, changed where the picture changed: windows and framing moved with the
 // pixels, the preview with them, the channels written (sampled once per pixel, keeping
-// their linearity flag), one resolution level, and no stale chunk count or part type.
+// their linearity flag), one resolution level, and no stale block count.
 Imf::Header in_place_header(const Exr_metadata& meta, const Hdr_image& image,
                             const std::vector<Out_channel>& channels) {
   Imf::Header header = meta.header;
@@ -230,16 +232,15 @@ Imf::Header in_place_header(const Exr_metadata& meta, const Hdr_image& image,
     list.insert(c.name, Imf::Channel(c.type, 1, 1, read && read->pLinear));
   }
   header.channels() = list;
-  const bool tiled = header.hasTileDescription();
-  if (tiled) {
+  if (header.hasTileDescription()) {
     Imf::TileDescription tiles = header.tileDescription();
     tiles.mode = Imf::ONE_LEVEL;
     header.setTileDescription(tiles);
   } else if (header.lineOrder() == Imf::RANDOM_Y) {
     header.lineOrder() = Imf::INCREASING_Y;  // only tiles may come in any order
   }
+  // The library sets a part's type itself, but keeps a stated block count as it stands.
   if (header.find("chunkCount") != header.end()) header.erase("chunkCount");
-  if (header.hasType()) header.setType(tiled ? Imf::TILEDIMAGE : Imf::SCANLINEIMAGE);
   return header;
 }
 

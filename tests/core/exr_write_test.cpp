@@ -338,6 +338,28 @@ const In_place_case k_in_place[] = {
 INSTANTIATE_TEST_SUITE_P(Files, ExrInPlace, ::testing::ValuesIn(k_in_place),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The viewer saves with its display exposure divided out of values it multiplied by it: a
+// half value may come back a float step off (65504 * 0.7 / 0.7 is 65504.004), and is still
+// written as the half it was.
+TEST(ExrInPlaceExposure, HalvesComeBackFromTheViewersScalingExact) {
+  Temp_dir dir;
+  const std::string path = dir.file("f.exr");
+  write_numbered(path, header_of(16, 4, Imf::HALF, {"R", "G", "B"}, Imf::ZIP_COMPRESSION));
+  Hdr_image image;
+  load_image(image, path, k_type_exr);
+  image(5, 1, 0, 1) = 65504.f;  // the largest half
+  const Hdr_image loaded = image;
+  image *= 0.7f;
+  image /= 0.7f;
+  ASSERT_GT(image(5, 1, 0, 1), 65504.f);
+  save_image_own_type(image, path);
+  Imf::InputFile file(path.c_str());
+  EXPECT_EQ(file.header().channels().findChannel("G")->type, Imf::HALF);
+  Hdr_image back;
+  load_image(back, path, k_type_exr);
+  for (uint64_t i = 0; i < loaded.size(); ++i) ASSERT_EQ(back.data()[i], loaded.data()[i]) << i;
+}
+
 // Saved under another name, a file is the plain new file: float R, G, B scanlines, ZIP,
 // windows at the origin, none of the header read.
 TEST(ExrElsewhere, AnotherFileIsWrittenPlain) {
@@ -393,7 +415,7 @@ TEST(ExrInPlacePreview, TurnsWithThePicture) {
 }
 
 // The first part of a multi-part file, saved over it once its other parts may go, is a
-// sound single-part file (no part count or type left from the parts).
+// sound single-part file (no block count left from the parts).
 TEST(ExrInPlaceParts, FirstPartIsWrittenAlone) {
   Temp_dir dir;
   const std::string path = dir.file("parts.exr");
@@ -401,11 +423,12 @@ TEST(ExrInPlaceParts, FirstPartIsWrittenAlone) {
   layout.width = 6;
   layout.height = 4;
   layout.half = true;
+  layout.compress = false;  // a block per line: turned, the part holds 6 blocks, not 4
   const std::vector<float> r = numbered(6, 4, 0), g = numbered(6, 4, 1), b = numbered(6, 4, 2);
   write_exr_parts(path, layout, {{"R", r.data()}, {"G", g.data()}, {"B", b.data()}}, 3);
   Hdr_image image;
   load_image(image, path, k_type_exr);
-  flip_image(image, 'x');
+  rotate_quarter_turns(image, 90);
   save_image_own_type(image, path);
   Exr_window window;
   int32_t parts = 0;
