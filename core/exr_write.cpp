@@ -213,7 +213,11 @@ Imf::PixelType written_type(Imf::PixelType type, const float* plane, uint64_t n)
 // their linearity flag), one resolution level, and no stale block count.
 Imf::Header in_place_header(const Exr_metadata& meta, const Hdr_image& image,
                             const std::vector<Out_channel>& channels) {
-  Imf::Header header = meta.header;
+  // Every attribute but a stated block count, which the library keeps as it stands (it sets
+  // a part's type itself). Header::erase would leak the attribute it drops.
+  Imf::Header header;
+  for (auto a = meta.header.begin(); a != meta.header.end(); ++a)
+    if (std::strcmp(a.name(), "chunkCount") != 0) header.insert(a.name(), a.attribute());
   const Source_geometry& g = image.file_extras.geometry;
   const uint32_t w = uint32_t(image.width()), h = uint32_t(image.height());
   Exr_frame frame{header.displayWindow(), header.dataWindow(), header.pixelAspectRatio(),
@@ -239,8 +243,6 @@ Imf::Header in_place_header(const Exr_metadata& meta, const Hdr_image& image,
   } else if (header.lineOrder() == Imf::RANDOM_Y) {
     header.lineOrder() = Imf::INCREASING_Y;  // only tiles may come in any order
   }
-  // The library sets a part's type itself, but keeps a stated block count as it stands.
-  if (header.find("chunkCount") != header.end()) header.erase("chunkCount");
   return header;
 }
 
