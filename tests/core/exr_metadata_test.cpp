@@ -219,16 +219,22 @@ const Screen_case k_screens[] = {
 INSTANTIATE_TEST_SUITE_P(Framing, MovedScreen, ::testing::ValuesIn(k_screens),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A centre on the axes stays +0 (a -0 would change the header's bytes for nothing).
+// A centre on the axes stays +0 under every mirror and turn (a -0 would change the header's
+// bytes for nothing).
 TEST(MovedScreenByHand, CentreAtTheOriginStaysPositiveZero) {
   Exr_frame read;
   read.display = read.data = box(0, 0, 3, 1);
-  Source_geometry g;
-  g.reset(4, 2);
-  g.turn(90, 4, 2);
-  const Exr_frame moved = moved_frame(read, g, 2, 4);
-  EXPECT_FALSE(std::signbit(moved.screen_centre.x));
-  EXPECT_FALSE(std::signbit(moved.screen_centre.y));
+  for (const Edit& e : {Edit{'f', 'x'}, Edit{'f', 'y'}, Edit{'t', 90}, Edit{'t', 180}}) {
+    Source_geometry g;
+    g.reset(4, 2);
+    if (e.kind == 'f')
+      g.flip(char(e.a), 4, 2);
+    else
+      g.turn(e.a, 4, 2);
+    const Exr_frame moved = moved_frame(read, g, g.swaps_sides() ? 2 : 4, g.swaps_sides() ? 4 : 2);
+    EXPECT_FALSE(std::signbit(moved.screen_centre.x)) << e.kind << e.a;
+    EXPECT_FALSE(std::signbit(moved.screen_centre.y)) << e.kind << e.a;
+  }
 }
 
 // Windows moved out of the file's coordinate range fall back to the plain frame.
