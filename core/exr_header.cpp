@@ -36,10 +36,22 @@ Exr_header_check check_exr_header(const std::string& path, Exr_window& window, u
   if (exr_start_read(&c.ctx, path.c_str(), &init) != EXR_ERR_SUCCESS ||
       exr_get_storage(c.ctx, 0, &storage) != EXR_ERR_SUCCESS ||
       exr_get_data_window(c.ctx, 0, &box) != EXR_ERR_SUCCESS ||
-      exr_get_chunk_count(c.ctx, 0, &chunks) != EXR_ERR_SUCCESS ||
-      (storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED))
+      exr_get_chunk_count(c.ctx, 0, &chunks) != EXR_ERR_SUCCESS)
+    return Exr_header_check::damaged;
+  const bool deep = storage == EXR_STORAGE_DEEP_SCANLINE || storage == EXR_STORAGE_DEEP_TILED;
+  if (!deep && storage != EXR_STORAGE_SCANLINE && storage != EXR_STORAGE_TILED)
     return Exr_header_check::damaged;
   if (parts && exr_get_count(c.ctx, parts) != EXR_ERR_SUCCESS) return Exr_header_check::damaged;
+  // Writers state the count (multi-part and deep files must): a window damaged since then
+  // no longer gives it.
+  int32_t stated = 0;
+  const exr_result_t stated_result = exr_attr_get_int(c.ctx, 0, "chunkCount", &stated);
+  if (stated_result != EXR_ERR_NO_ATTR_BY_NAME &&
+      (stated_result != EXR_ERR_SUCCESS || stated != chunks))
+    return Exr_header_check::damaged;
+  const bool chunks_fit = chunks >= 1 && int64_t(chunks) <= int64_t(st.st_size) / k_min_chunk_bytes;
+  // Never read, so its size does not matter.
+  if (deep) return chunks_fit ? Exr_header_check::deep : Exr_header_check::damaged;
   window.min_x = box.min.x;
   window.min_y = box.min.y;
   window.max_x = box.max.x;
@@ -47,7 +59,16 @@ Exr_header_check check_exr_header(const std::string& path, Exr_window& window, u
   // Each side is below 2^32: the quotient keeps the product from overflowing.
   const int64_t w = window.width(), h = window.height();
   if (w < 1 || h < 1 || uint64_t(h) > max_pixels / uint64_t(w)) return Exr_header_check::too_large;
-  if (chunks < 1 || int64_t(chunks) > int64_t(st.st_size) / k_min_chunk_bytes)
-    return Exr_header_check::damaged;
-  return Exr_header_check::sound;
+  return chunks_fit ? Exr_header_check::sound : Exr_header_check::damaged;
+}
+
+std::string exr_header_refusal(Exr_header_check check, const std::string& path) {
+  switch (check) {
+    case Exr_header_check::too_large:
+      return "Image too large in file: " + path;
+    case Exr_header_check::deep:
+      return path + " holds deep data, which this program does not read.";
+    default:
+      return "Cannot read openexr header from file: " + path;
+  }
 }

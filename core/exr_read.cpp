@@ -10,6 +10,7 @@
 #include <OpenEXR/ImfInputFile.h>
 #include <OpenEXR/ImfRgbaFile.h>
 #include <OpenEXR/ImfThreading.h>
+#include <OpenEXR/ImfTileDescriptionAttribute.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/exr_header.h"
+#include "core/exr_metadata.h"
 #include "core/float_planes.h"
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
@@ -57,9 +59,7 @@ int32_t refuse_unsound_header(const std::string& path) {
   Exr_window window;
   int32_t parts = 1;
   const Exr_header_check check = check_exr_header(path, window, k_max_image_pixels, &parts);
-  if (check == Exr_header_check::too_large) throw Read_error("Image too large in file: " + path);
-  if (check != Exr_header_check::sound)
-    throw Read_error("Cannot read openexr header from file: " + path);
+  if (check != Exr_header_check::sound) throw Read_error(exr_header_refusal(check, path));
   return parts;
 }
 
@@ -116,7 +116,33 @@ Plan plan_of(const Imf::Header& header, int32_t parts) {
     }
   }
   e.more_images = parts > 1 ? uint32_t(parts - 1) : 0;
+  // Only the full-resolution level is read.
+  e.levels = header.hasTileDescription() && header.tileDescription().mode != Imf::ONE_LEVEL;
   return plan;
+}
+
+// The header and how the picture was taken from it, for writing the file back.
+std::shared_ptr<const Exr_metadata> carried_of(const Imf::Header& header, const Plan& plan) {
+  auto meta = std::make_shared<Exr_metadata>();
+  meta->header = header;
+  const Imf::ChannelList& channels = header.channels();
+  if (plan.colours == Colours::rgb) {
+    // A colour the file lacks (read as 0) takes half only beside halves.
+    bool all_half = true;
+    const char* names[] = {"R", "G", "B"};
+    for (const char* name : names)
+      if (const Imf::Channel* c = channels.findChannel(name)) all_half &= c->type == Imf::HALF;
+    for (int i = 0; i < 3; ++i) {
+      const Imf::Channel* c = channels.findChannel(names[i]);
+      meta->colour_types[i] = c ? c->type : all_half ? Imf::HALF : Imf::FLOAT;
+    }
+  } else {
+    std::fill_n(meta->colour_types, 3, channels.findChannel("Y")->type);
+  }
+  meta->grey = plan.colours == Colours::luminance;
+  meta->alpha = plan.alpha;
+  if (plan.alpha) meta->alpha_type = channels.findChannel("A")->type;
+  return meta;
 }
 
 // One row range of a chunk: lines y0..y1 of the window, first value at plane offset first.
@@ -229,6 +255,7 @@ void read_exr(Hdr_image& image, const std::string& path) {
     std::unique_ptr<Imf::InputFile> file =
         std::make_unique<Imf::InputFile>(path.c_str(), Imf::globalThreadCount());
     Plan plan = plan_of(file->header(), parts);
+    plan.extras.carried = carried_of(file->header(), plan);
     const Imath::Box2i window = file->header().dataWindow();
     const int64_t width = int64_t(window.max.x) - window.min.x + 1;
     const int64_t height = int64_t(window.max.y) - window.min.y + 1;

@@ -10,7 +10,8 @@ class Hdr_image;
 /// window's corner at (0, 0)): R, G and B when the file has any of them (a missing one
 /// reads as 0); else Y as grey, with RY and BY turned into RGB by the library; else black.
 /// image.file_extras tells an "A" channel anywhere below 1, the channels left out, the
-/// parts after the first and values the load clamped. Throws Read_error with the library's
-/// message, or "Cannot read openexr header from file: " / "Image too large in file: " +
-/// path for a header refused before the pixels are read.
+/// parts after the first, mipmap levels and values the load clamped, and carries the
+/// header with how the picture was taken from it (Exr_metadata) for writing it back.
+/// Throws Read_error with the library's message, or exr_header_refusal's text for a header
+/// refused before the pixels are read (damaged, too large, deep data).
 void read_exr(Hdr_image& image, const std::string& path);

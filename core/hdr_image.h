@@ -52,6 +52,7 @@ struct File_extras {
   bool narrowed = false;       // samples read at less precision than stored
   std::vector<std::string> other_channels;  // OpenEXR channels the image does not show
   uint32_t more_images = 0;  // OpenEXR parts or TIFF pages (not previews) after the first
+  bool levels = false;       // OpenEXR mipmap or ripmap levels below the one read
   /// The format's own metadata (markers, chunks, tags, header), for writing the file back
   /// over itself; null when the reader keeps none.
   std::shared_ptr<const Carried_metadata> carried;

@@ -90,8 +90,8 @@ void read_exr_header(const std::string& path, uint32_t& width, uint32_t& height)
   // The header alone: opening the file for its pixels would size tables by the window.
   // Any size the probe can report passes; the loader holds its own limit.
   Exr_window window;
-  if (check_exr_header(path, window, UINT64_MAX) != Exr_header_check::sound)
-    throw Read_error("Cannot read openexr header from file: " + path);
+  const Exr_header_check check = check_exr_header(path, window, UINT64_MAX);
+  if (check != Exr_header_check::sound) throw Read_error(exr_header_refusal(check, path));
   // Computed in 64 bits: a window spanning the whole int range must not wrap.
   const int64_t w = window.width(), h = window.height();
   if (w > INT64_C(0xffffffff) || h > INT64_C(0xffffffff))

@@ -15,7 +15,8 @@ void read_jpeg_header(const std::string& path, uint32_t& width, uint32_t& height
 void read_jpeg_header_with_exif(const std::string& path, uint32_t& width, uint32_t& height,
                                 Exif_record& exif);
 
-/// Size of the data window. Throws Read_error "Cannot read openexr header from file: ".
+/// Size of the data window. Throws Read_error "Cannot read openexr header from file: ", or
+/// for a file of deep data path + " holds deep data, which this program does not read.".
 void read_exr_header(const std::string& path, uint32_t& width, uint32_t& height);
 
 /// Throws Read_error "Cannot read PNG header from file: ", "Cannot read the PNG

@@ -61,7 +61,7 @@ constexpr Image_format k_formats[] = {
      false,
      probe_size<read_exr_header>,
      read_exr,
-     write_plain<write_exr>,
+     write_exr_file,
      nullptr},
     {k_type_rgbe,
      {".hdr", ".rgbe", ".pic"},

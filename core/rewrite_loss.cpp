@@ -48,6 +48,7 @@ std::string rewrite_loss(const File_extras& e, uint32_t type) {
     losses.push_back("its other channels (" + channel_list(e.other_channels) + ")");
   if (e.extra_samples) losses.emplace_back("its extra samples");
   if (e.layers) losses.emplace_back("its Photoshop layers");
+  if (e.levels) losses.emplace_back("its reduced-resolution levels");
   if (e.more_images > 0)
     losses.emplace_back(type == k_type_exr ? "its parts after the first"
                                            : "its pages after the first");

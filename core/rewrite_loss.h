@@ -14,7 +14,8 @@ struct File_extras;
 /// "its parts after the first" or "its pages after the first", "its negative or infinite values"
 /// (for LogLuv "its colours outside the RGB range"), "the precision of its N-bit samples", joined
 /// with ", " and " and "; empty when nothing would be lost (an opaque alpha channel loses
-/// nothing).
+/// nothing). An OpenEXR file, written back with its header, half samples and tiles, loses
+/// its mipmap or ripmap levels: "its reduced-resolution levels".
 std::string rewrite_loss(const File_extras& extras, uint32_t type);
 
 /// The alert of a batch that leaves such a file alone rather than write it back:

@@ -31,6 +31,7 @@
 #include "core/preferences.h"
 #include "core/preferences_dlg.h"
 #include "core/thumbnail_pixels.h"
+#include "tests/support/exr_fixture.h"
 #include "tests/support/oriented_jpeg.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/scripted_messages.h"
@@ -558,6 +559,29 @@ TEST_F(Grid, CtrlAShortcutSelectsEveryTile) {
   view->invert_selection();
   EXPECT_TRUE(view->selection.empty());
   EXPECT_TRUE(active("&Edit/Select All"));
+}
+
+// A deep OpenEXR file has a sound header but no picture the program reads: it gets no tile,
+// and the diagnostic says why instead of calling it damaged.
+TEST_F(Grid, DeepOpenExrIsLeftOutSayingItHoldsDeepData) {
+  const std::string dir = folder("deep");
+  Exr_layout layout;
+  layout.width = 6;
+  layout.height = 4;
+  write_exr_deep(dir + "deep.exr", layout, false);
+  write_exr_deep(dir + "deep_tiles.exr", layout, true);
+  const std::vector<float> grey(6 * 4, 0.5f);
+  write_exr(dir + "flat.exr", layout, {{"R", grey.data()}, {"G", grey.data()}, {"B", grey.data()}});
+  testing::internal::CaptureStderr();
+  view->load_directory(dir);
+  const std::string diagnostics = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(names(), (Names{"flat.exr"}));
+  for (const char* name : {"deep.exr", "deep_tiles.exr"}) {
+    EXPECT_NE(diagnostics.find(dir + name + " holds deep data, which this program does not read."),
+              std::string::npos)
+        << diagnostics;
+  }
+  EXPECT_EQ(diagnostics.find("Cannot read openexr header"), std::string::npos) << diagnostics;
 }
 
 TEST_F(Grid, DoubleClickOnABrokenTileAlertsInsteadOfOpening) {

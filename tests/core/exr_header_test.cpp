@@ -36,10 +36,11 @@ std::string read_error_of(const std::function<void()>& call) {
   return "";
 }
 
-// Every way the program reads an OpenEXR file ends with text.
-void expect_every_reader_refuses(const std::string& path, const std::string& text) {
+// Every way the program reads an OpenEXR file ends with text; the header check says check.
+void expect_every_reader_refuses(const std::string& path, const std::string& text,
+                                 Exr_header_check check = Exr_header_check::damaged) {
   Exr_window window;
-  EXPECT_EQ(check_exr_header(path, window, UINT64_MAX), Exr_header_check::damaged);
+  EXPECT_EQ(check_exr_header(path, window, UINT64_MAX), check);
   uint32_t w = 0, h = 0;
   EXPECT_EQ(read_error_of([&] { read_exr_header(path, w, h); }), text) << "header probe";
   EXPECT_EQ(read_error_of([&] {
@@ -81,6 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
         if (c == '-' || c == '.') c = '_';
       return name;
     });
+
+// Deep files (any number of samples per pixel) are sound but not pictures the program reads:
+// every reader says so, at any size, and the probe does not take them for damaged ones.
+struct Deep_case {
+  const char* name;
+  bool tiled;
+  int width, height, origin_x, origin_y;
+};
+
+class DeepExr : public ::testing::TestWithParam<Deep_case> {};
+
+TEST_P(DeepExr, EveryReaderSaysItHoldsDeepData) {
+  const Deep_case& c = GetParam();
+  Temp_dir dir;
+  const std::string path = dir.file("deep.exr");
+  Exr_layout layout;
+  layout.width = c.width;
+  layout.height = c.height;
+  layout.origin_x = c.origin_x;
+  layout.origin_y = c.origin_y;
+  write_exr_deep(path, layout, c.tiled);
+  expect_every_reader_refuses(path, path + " holds deep data, which this program does not read.",
+                              Exr_header_check::deep);
+  Exr_window window;
+  EXPECT_EQ(check_exr_header(path, window, 1), Exr_header_check::deep) << "whatever its size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DeepExr,
+                         ::testing::Values(Deep_case{"Scanline", false, 7, 5, 0, 0},
+                                           Deep_case{"Tiled", true, 9, 6, 0, 0},
+                                           Deep_case{"ScanlineOffsetWindow", false, 3, 40, -2, 9},
+                                           Deep_case{"TiledOffsetWindow", true, 17, 3, 5, -4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A sound header whose window is then made to claim 2^31 lines, about the origin as in
 // damaged-1.exr: the blocks of pixel data it declares could never fit in the file, so no

@@ -3,7 +3,7 @@
 // keeps, other channels, extra samples, inks, further parts and pages, and values the load
 // clamped, for every layout the readers take (PNG grey+alpha, RGBA, 16-bit, transparency
 // chunks; TIFF contiguous, planar and tiled, integer and float, CMYK, pages, LogLuv;
-// OpenEXR with alpha, depth, layers, parts, luminance; CMYK JPEG).
+// OpenEXR with alpha, depth, layers, parts, luminance, tiles and their levels; CMYK JPEG).
 #include "core/rewrite_loss.h"
 
 #include <Imath/half.h>
@@ -11,6 +11,7 @@
 #include <OpenEXR/ImfFrameBuffer.h>
 #include <OpenEXR/ImfHeader.h>
 #include <OpenEXR/ImfOutputFile.h>
+#include <OpenEXR/ImfTileDescriptionAttribute.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -180,6 +181,19 @@ void append_xyz(std::vector<float>& xyz, const float (&rgb)[3]) {
   xyz.insert(xyz.end(), {0.412424f * rgb[0] + 0.357579f * rgb[1] + 0.180464f * rgb[2],
                          0.212656f * rgb[0] + 0.715158f * rgb[1] + 0.0721856f * rgb[2],
                          0.0193324f * rgb[0] + 0.119193f * rgb[1] + 0.950444f * rgb[2]});
+}
+
+// Half R, G and B at 0.5 in 2 x 2 tiles with the levels of mode.
+void exr_tiled(const std::string& path, Imf::LevelMode mode) {
+  Imf::Header header{int(k_w), int(k_h)};
+  header.setTileDescription(Imf::TileDescription(2, 2, mode));
+  const std::vector<float> colour(size_t(k_w) * k_h, 0.5f);
+  std::vector<Exr_channel> channels;
+  for (const char* name : {"R", "G", "B"}) {
+    header.channels().insert(name, Imf::Channel(Imf::HALF));
+    channels.push_back({name, colour.data()});
+  }
+  write_exr_with_header(path, header, channels);
 }
 
 // A LogLuv file of the program's own writer, from the RGB primaries, white and black.
@@ -490,6 +504,11 @@ const Loss_case k_cases[] = {
        exr_typed(p, Imf::UINT, {{"R", 1, 16777217.0}, {"G", 1, 16777217.0}, {"B", 1, 16777217.0}});
      },
      "the precision of its 32-bit samples"},
+    {"ExrTiles", k_type_exr, [](const std::string& p) { exr_tiled(p, Imf::ONE_LEVEL); }, ""},
+    {"ExrMipmap", k_type_exr, [](const std::string& p) { exr_tiled(p, Imf::MIPMAP_LEVELS); },
+     "its reduced-resolution levels"},
+    {"ExrRipmap", k_type_exr, [](const std::string& p) { exr_tiled(p, Imf::RIPMAP_LEVELS); },
+     "its reduced-resolution levels"},
     {"JpegCmyk", k_type_jpeg,
      [](const std::string& p) {
        const auto d = samples<uint8_t>(4, false, 0, 0);
