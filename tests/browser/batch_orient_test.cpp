@@ -420,7 +420,7 @@ const Loss_case k_losses[] = {
      "its transparency (alpha channel)"},
     {"png_wholly_opaque", k_type_png, [](const Temp_dir& d) { return write_rgba_png(d, 255); },
      nullptr},
-    {"png_16_bit", k_type_png, write_png16, "the precision of its 16-bit samples"},
+    {"png_16_bit", k_type_png, write_png16, nullptr},
     {"exr_with_a_clear_pixel", k_type_exr, write_rgba_exr, "its transparency (alpha channel)"},
     {"tiff_half_clear", k_type_tiff8, write_rgba_tiff, "its transparency (alpha channel)"},
     {"exr_with_depth", k_type_exr, write_depth_exr, "its other channels (Z)"},

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/batch_refusals.h"
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
 #include "core/image_load.h"
@@ -195,10 +196,10 @@ const Loss_case k_cases[] = {
     {"PngRgbaOpaque", k_type_png, [](const std::string& p) { png(p, 4, 8, true, 255); }, ""},
     {"PngGreyAlphaHalfClear", k_type_png, [](const std::string& p) { png(p, 2, 8, true, 128); },
      k_transparency},
-    {"PngRgb16", k_type_png, [](const std::string& p) { png(p, 3, 16, false, 0); },
-     "the precision of its 16-bit samples"},
+    // Written back over itself, a 16-bit PNG keeps its samples.
+    {"PngRgb16", k_type_png, [](const std::string& p) { png(p, 3, 16, false, 0); }, ""},
     {"PngRgba16AlmostOpaque", k_type_png, [](const std::string& p) { png(p, 4, 16, true, 65534); },
-     "its transparency (alpha channel) and the precision of its 16-bit samples"},
+     k_transparency},
     {"PngPaletteTrnsClearEntryUsed", k_type_png,
      [](const std::string& p) {
        png_with_trns(p, 0, {255, 0});
@@ -461,26 +462,26 @@ TEST(RewriteLoss, LossesAreJoinedIntoOneSentence) {
   EXPECT_EQ(rewrite_loss(e, k_type_png),
             "its transparency (alpha channel), its CMYK colours, its negative or infinite values "
             "and the precision of its 16-bit samples");
-  EXPECT_EQ(rewrite_loss_alert("rotate", "/a/b.png", rewrite_loss(e, k_type_tiff_float)),
-            "Cannot rotate '/a/b.png'. Writing it back would lose its transparency (alpha "
-            "channel), its CMYK colours and its negative or infinite values.");
+  EXPECT_EQ(rewrite_loss_reason(rewrite_loss(e, k_type_tiff_float)),
+            "Writing it back would lose its transparency (alpha channel), its CMYK colours and its "
+            "negative or infinite values.");
   EXPECT_EQ(rewrite_loss(File_extras(), k_type_png), "");
 }
 
-TEST(RewriteLoss, BatchRefusalAlertsOnceNamingTheFile) {
+TEST(RewriteLoss, BatchRefusalJoinsTheBatchsListNamingTheFile) {
   Scripted_messages messages;
   Temp_dir dir;
   const std::string path = dir.file("depth.exr");
   exr(path, false, 1.f, {"Z"});
   Hdr_image image;
   load_image(image, path, k_type_exr);
-  EXPECT_TRUE(refuse_lossy_rewrite("flip", path, image));
-  ASSERT_EQ(messages.alerts.size(), 1u);
-  EXPECT_EQ(messages.alerts[0],
-            "Cannot flip '" + path + "'. Writing it back would lose its other channels (Z).");
+  Batch_refusals refused("flip");
+  EXPECT_TRUE(refuse_lossy_rewrite(path, image, refused));
   Hdr_image plain(2, 2, 1, 3, 0.f);
-  EXPECT_FALSE(refuse_lossy_rewrite("flip", path, plain));
-  EXPECT_EQ(messages.alerts.size(), 1u);
+  EXPECT_FALSE(refuse_lossy_rewrite(path, plain, refused));
+  EXPECT_TRUE(messages.alerts.empty());  // told by the batch, once, at its end
+  EXPECT_EQ(refused.alert(),
+            "Cannot flip '" + path + "'. Writing it back would lose its other channels (Z).");
 }
 
 }  // namespace
