@@ -32,6 +32,7 @@ struct Png_job {
   bool too_large = false;
   bool keep_chunks = false;  // the ancillary chunks are kept as they are (into info)
   int channels = 0, bits = 0;
+  int stored_type = 0, stored_bits = 0;  // colour type and depth as stored in the file
   std::vector<png_byte> pixels;  // one row, or every row of an interlaced file
   std::vector<png_bytep> rows;
   char message[256] = {};
@@ -89,6 +90,9 @@ bool decode(Png_job<T>* job) {
     return false;
   }
   const int type = png_get_color_type(job->png, job->info);
+  // As stored: png_read_update_info below gives the info the layout after the expansions.
+  job->stored_type = type;
+  job->stored_bits = png_get_bit_depth(job->png, job->info);
   if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job->png);
   if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(job->png, job->info) < 8)
     png_set_expand_gray_1_2_4_to_8(job->png);
@@ -122,8 +126,11 @@ bool decode(Png_job<T>* job) {
   return true;
 }
 
-// The record of what the file carries, from the decoded info.
-std::shared_ptr<Png_metadata> metadata_of(png_structp png, png_infop info) {
+// The record of what the file carries, from the decoded info and the layout stored.
+template <typename T>
+std::shared_ptr<Png_metadata> metadata_of(const Png_job<T>& job) {
+  png_structp png = job.png;
+  png_infop info = job.info;
   std::vector<Png_chunk> chunks;
   png_unknown_chunkp unknown = nullptr;
   const int count = png_get_unknown_chunks(png, info, &unknown);
@@ -142,8 +149,8 @@ std::shared_ptr<Png_metadata> metadata_of(png_structp png, png_infop info) {
   if (png_get_PLTE(png, info, &colours, &colour_count))
     for (int i = 0; i < colour_count; ++i)
       palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-  auto m = std::make_shared<Png_metadata>(png_metadata_of(
-      std::move(chunks), png_get_color_type(png, info), png_get_bit_depth(png, info), palette));
+  auto m = std::make_shared<Png_metadata>(
+      png_metadata_of(std::move(chunks), job.stored_type, job.stored_bits, palette));
   // The cache counts down to 1, where libpng stops keeping chunks.
   m->chunks_left_out = png_get_chunk_cache_max(png) <= 1;
   return m;
@@ -164,7 +171,7 @@ void run(Png_job<T>& job, cimg_library::CImg<T>& image, const std::string& path,
   bool ok = false;
   try {
     ok = job.info && decode(&job);
-    if (ok && metadata) *metadata = metadata_of(job.png, job.info);
+    if (ok && metadata) *metadata = metadata_of(job);
   } catch (...) {
     // Allocation failure of the planes or the row buffer.
     png_destroy_read_struct(&job.png, &job.info, nullptr);
