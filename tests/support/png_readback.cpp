@@ -79,3 +79,47 @@ Png_samples_read read_png_samples(const std::string& path) {
     out.samples.assign(rows.begin(), rows.end());
   return out;
 }
+
+namespace {
+
+bool read_known(png_structp png, png_infop info, std::FILE* file, Png_known_chunks* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_read_info(png, info);
+  out->compression = png_get_compression_type(png, info);
+  png_charp name = nullptr;
+  int method = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &method, &profile, &length)) {
+    out->profile_name = name;
+    out->profile.assign(reinterpret_cast<const char*>(profile), length);
+  }
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(png, info, &texts, &count);
+  for (int i = 0; i < count; ++i)
+    out->texts.emplace_back(
+        texts[i].key, std::string(texts[i].text, texts[i].itxt_length ? texts[i].itxt_length
+                                                                      : texts[i].text_length));
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  out->density = png_get_pHYs(png, info, &x, &y, &unit) != 0;
+  out->density_x = x, out->density_y = y, out->density_unit = unit;
+  return true;
+}
+
+}  // namespace
+
+Png_known_chunks read_png_known(const std::string& path) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  if (!file) throw std::runtime_error("cannot open " + path);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  Png_known_chunks out;
+  const bool ok = info && read_known(png, info, file.get(), &out);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!ok) throw std::runtime_error("libpng cannot read " + path);
+  return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Png_file_chunk {
@@ -30,3 +31,15 @@ struct Png_samples_read {
 };
 /// Throws std::runtime_error when libpng cannot read the file.
 Png_samples_read read_png_samples(const std::string& path);
+
+/// What libpng itself makes of a file's colour profile, texts and density.
+struct Png_known_chunks {
+  std::string profile_name, profile;                       // iCCP; empty without one
+  std::vector<std::pair<std::string, std::string>> texts;  // key, text: tEXt, zTXt, iTXt
+  bool density = false;                                    // pHYs
+  uint32_t density_x = 0, density_y = 0;
+  int density_unit = 0;
+  int compression = -1;  // IHDR's compression method (0: deflate)
+};
+/// Throws std::runtime_error when libpng cannot read the file.
+Png_known_chunks read_png_known(const std::string& path);
