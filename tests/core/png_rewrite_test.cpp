@@ -95,6 +95,9 @@ TEST_P(PngRewrite, KeepsEveryChunkWhereItStood) {
   Temp_dir dir;
   const std::string path = write_carrying_png(dir);
   const std::vector<Png_file_chunk> before = ancillary(path);
+  for (const char* name : {"iCCP", "gAMA", "cHRM", "sBIT", "bKGD", "sCAL", "pHYs", "eXIf", "iTXt",
+                           "zTXt", "vlTs", "vlTU", "tIME", "vlTa"})
+    ASSERT_NE(png_chunk_data(before, name), "") << name;
   Hdr_image image;
   load_image(image, path, k_type_png);
   c.edit(image);
@@ -114,7 +117,10 @@ TEST_P(PngRewrite, KeepsEveryChunkWhereItStood) {
     const std::string& name = after[i].name;
     const std::string& was = expected[i].data;
     const std::string& now = after[i].data;
-    if (name == "pHYs") {
+    if (name == "sCAL") {
+      EXPECT_EQ(now, std::string(1, '\1') + (c.swapped ? "0.5" : "0.25") + '\0' +
+                         (c.swapped ? "0.25" : "0.5"));
+    } else if (name == "pHYs") {
       EXPECT_EQ(now, c.swapped ? was.substr(4, 4) + was.substr(0, 4) + was.substr(8) : was);
     } else if (name == "tIME") {
       ASSERT_EQ(now.size(), 7u);
@@ -340,6 +346,31 @@ TEST(PngRewriteSamples, PaletteBackgroundBecomesItsColour) {
   load_image(image, path, k_type_png);
   save_image_own_type(image, path);
   EXPECT_EQ(png_chunk_data(ancillary(path), "bKGD"), std::string("\0\xc8\0\x96\0\x64", 6));
+}
+
+// A chunk larger than libpng keeps by default (8 MB), an XMP packet with a long edit
+// history say, is kept whole.
+TEST(PngRewriteSamples, ChunkLargerThanLibpngsDefaultLimitIsKept) {
+  Temp_dir dir;
+  const std::string history(9'000'000, 'h');
+  Png_layout layout;
+  layout.width = 4;
+  layout.height = 3;
+  layout.before_data = [&history](png_structp png, png_infop info) {
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = const_cast<char*>("History");
+    text.text = const_cast<char*>(history.c_str());
+    png_set_text(png, info, &text, 1);
+  };
+  const std::vector<uint8_t> rgb = numbered(4 * 3 * 3);
+  const std::string path = dir.file("big.png");
+  write_png(path, layout, rgb.data());
+  Hdr_image image;
+  load_image(image, path, k_type_png);
+  rotate_quarter_turns(image, 90);
+  save_image_own_type(image, path);
+  EXPECT_EQ(png_chunk_data(ancillary(path), "tEXt"), "History" + std::string(1, '\0') + history);
 }
 
 // A file whose EXIF data holds a thumbnail gets one of the turned picture.

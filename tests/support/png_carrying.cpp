@@ -78,6 +78,7 @@ void add_every_chunk(Png_layout& layout, unsigned exif_width, unsigned exif_heig
     background.red = 10, background.green = 20, background.blue = 30, background.gray = 40;
     if (!grey) background.gray = 0;
     png_set_bKGD(png, info, &background);
+    png_set_sCAL_s(png, info, PNG_SCALE_METER, "0.25", "0.5");
     png_text texts[2] = {};
     texts[0].compression = PNG_TEXT_COMPRESSION_NONE;
     texts[0].key = const_cast<char*>("Title");

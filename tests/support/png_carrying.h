@@ -20,7 +20,8 @@ constexpr unsigned k_test_density_x = 2835, k_test_density_y = 5669;
 /// "test profile"), iTXt XMP and pHYs.
 void add_profile_xmp_and_density(Png_layout& layout, bool grey = false);
 
-/// Everything a rewrite meets: add_profile_xmp_and_density, and gAMA, cHRM, sBIT, bKGD,
+/// Everything a rewrite meets: add_profile_xmp_and_density, and gAMA, cHRM, sBIT, bKGD, sCAL
+/// (0.25 m across, 0.5 m down),
 /// tEXt "Title", zTXt "Comment", eXIf (Make, Orientation 6, PixelXDimension and
 /// PixelYDimension as given, a SHORT and a LONG), a private chunk "vlTs" (safe to copy) and
 /// one "vlTU" (not safe to copy) before the image data; tIME (2001-02-03 04:05:06), tEXt
