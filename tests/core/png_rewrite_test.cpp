@@ -95,6 +95,7 @@ TEST_P(PngRewrite, KeepsEveryChunkWhereItStood) {
   Temp_dir dir;
   const std::string path = write_carrying_png(dir);
   const std::vector<Png_file_chunk> before = ancillary(path);
+  const std::string names_before = png_chunk_names(png_file_chunks(read_file_bytes(path)));
   for (const char* name : {"iCCP", "gAMA", "cHRM", "sBIT", "bKGD", "sCAL", "pHYs", "eXIf", "iTXt",
                            "zTXt", "vlTs", "vlTU", "tIME", "vlTa"})
     ASSERT_NE(png_chunk_data(before, name), "") << name;
@@ -112,6 +113,10 @@ TEST_P(PngRewrite, KeepsEveryChunkWhereItStood) {
   for (const Png_file_chunk& b : before)
     if (b.name != "vlTU") expected.push_back(b);
   ASSERT_EQ(png_chunk_names(after), png_chunk_names(expected));
+  // Each before or after the image data, as it stood.
+  std::string names = names_before;
+  names.erase(names.find(" vlTU"), 5);
+  EXPECT_EQ(png_chunk_names(png_file_chunks(read_file_bytes(path))), names);
   ASSERT_NE(png_chunk_names(before), png_chunk_names(expected));  // the fixture has one
   for (size_t i = 0; i < after.size(); ++i) {
     const std::string& name = after[i].name;

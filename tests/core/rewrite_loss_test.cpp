@@ -265,7 +265,7 @@ const Loss_case k_cases[] = {
     // An animated PNG would come back as its first picture alone.
     {"PngAnimatedImageDataIsFrameOne", k_type_png, [](const std::string& p) { apng(p, 3, true); },
      "its animation frames after the first"},
-    {"PngAnimatedImageDataIsNoFrame", k_type_png, [](const std::string& p) { apng(p, 2, false); },
+    {"PngAnimatedImageDataIsNoFrame", k_type_png, [](const std::string& p) { apng(p, 1, false); },
      "its animation frames after the first"},
     {"PngAnimatedOneFrame", k_type_png, [](const std::string& p) { apng(p, 1, true); }, ""},
     {"PngChunksBeyondWhatTheReaderKeeps", k_type_png,
