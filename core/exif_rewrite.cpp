@@ -19,10 +19,10 @@ constexpr uint16_t k_pixel_x = 0xa002, k_pixel_y = 0xa003;
 constexpr uint16_t k_thumbnail_offset = 0x0201, k_thumbnail_length = 0x0202;
 constexpr uint16_t k_short = 3, k_long = 4;
 
-// The TIFF structure inside the data: offsets in it count from its first byte.
+// The TIFF structure inside the data, read: offsets in it count from its first byte.
 class Tiff_view {
  public:
-  Tiff_view(std::vector<uint8_t>& data, size_t start) : m_data(data), m_start(start) {
+  Tiff_view(const std::vector<uint8_t>& data, size_t start) : m_data(data), m_start(start) {
     if (start > data.size() || data.size() - start < 8) return;
     const uint8_t* h = data.data() + start;
     if (h[0] == 'I' && h[1] == 'I')
@@ -35,6 +35,7 @@ class Tiff_view {
   }
 
   bool valid() const { return m_valid; }
+  bool big_endian() const { return m_big; }
   uint64_t size() const { return m_data.size() - m_start; }
   uint32_t ifd0() const { return u32(m_start + 4); }
 
@@ -73,18 +74,6 @@ class Tiff_view {
     const uint16_t type = u16(e + 2);
     return type == k_short ? u16(e + 8) : type == k_long ? u32(e + 8) : 0;
   }
-  // Makes the entry one value of type, stored in the entry itself (padding zeroed).
-  void set(uint64_t e, uint16_t type, uint32_t v) {
-    put16(e + 2, type);
-    put32(e + 4, 1);
-    if (type == k_short) {
-      put16(e + 8, uint16_t(v));
-      put16(e + 10, 0);
-    } else {
-      put32(e + 8, v);
-    }
-  }
-
   uint32_t u16(uint64_t at) const {
     const uint8_t* p = m_data.data() + at;
     return m_big ? uint32_t(p[0]) << 8 | p[1] : uint32_t(p[1]) << 8 | p[0];
@@ -96,21 +85,28 @@ class Tiff_view {
   }
 
  private:
-  void put16(uint64_t at, uint16_t v) {
-    uint8_t* p = m_data.data() + at;
-    p[m_big ? 0 : 1] = uint8_t(v >> 8);
-    p[m_big ? 1 : 0] = uint8_t(v);
-  }
-  void put32(uint64_t at, uint32_t v) {
-    uint8_t* p = m_data.data() + at;
-    for (int i = 0; i < 4; ++i) p[m_big ? i : 3 - i] = uint8_t(v >> (24 - 8 * i));
-  }
-
-  std::vector<uint8_t>& m_data;
+  const std::vector<uint8_t>& m_data;
   size_t m_start;
   bool m_big = false;
   bool m_valid = false;
 };
+
+// Makes the entry at e (an absolute position whose 12 bytes lie inside data) one value of
+// type, stored in the entry itself (padding zeroed).
+void set_entry(std::vector<uint8_t>& data, bool big_endian, uint64_t e, uint16_t type, uint32_t v) {
+  const auto put = [&](uint64_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      data[at + uint64_t(big_endian ? i : bytes - 1 - i)] = uint8_t(value >> (8 * (bytes - 1 - i)));
+  };
+  put(e + 2, type, 2);
+  put(e + 4, 1, 4);
+  if (type == k_short) {
+    put(e + 8, v, 2);
+    put(e + 10, 0, 2);
+  } else {
+    put(e + 8, v, 4);
+  }
+}
 
 // The thumbnail's offset and length entries in IFD1, when they point inside the data.
 bool find_thumbnail(const Tiff_view& tiff, uint64_t& offset_entry, uint64_t& length_entry) {
@@ -122,12 +118,12 @@ bool find_thumbnail(const Tiff_view& tiff, uint64_t& offset_entry, uint64_t& len
   return length > 0 && at <= tiff.size() && tiff.size() - at >= length;
 }
 
-void set_dimension(Tiff_view& tiff, uint64_t e, uint32_t v) {
+void set_dimension(std::vector<uint8_t>& data, const Tiff_view& tiff, uint64_t e, uint32_t v) {
   const uint32_t type = tiff.u16(e + 2);
   if (type == k_short && v <= 0xffff)
-    tiff.set(e, k_short, v);
+    set_entry(data, tiff.big_endian(), e, k_short, v);
   else if (type == k_short || type == k_long)
-    tiff.set(e, k_long, v);
+    set_entry(data, tiff.big_endian(), e, k_long, v);
 }
 
 }  // namespace
@@ -137,12 +133,13 @@ void rewrite_exif(std::vector<uint8_t>& data, size_t tiff_start, const Exif_rewr
   if (!tiff.valid()) return;
   const uint32_t ifd0 = tiff.ifd0();
   if (rewrite.orientation_normal)
-    for (uint64_t e : tiff.entries(ifd0, k_orientation)) tiff.set(e, k_short, 1);
+    for (uint64_t e : tiff.entries(ifd0, k_orientation))
+      set_entry(data, tiff.big_endian(), e, k_short, 1);
   if (rewrite.width && rewrite.height) {
     const uint64_t pointer = tiff.entry(ifd0, k_exif_ifd);
     const uint32_t exif = pointer ? tiff.u32(pointer + 8) : 0;
-    for (uint64_t e : tiff.entries(exif, k_pixel_x)) set_dimension(tiff, e, rewrite.width);
-    for (uint64_t e : tiff.entries(exif, k_pixel_y)) set_dimension(tiff, e, rewrite.height);
+    for (uint64_t e : tiff.entries(exif, k_pixel_x)) set_dimension(data, tiff, e, rewrite.width);
+    for (uint64_t e : tiff.entries(exif, k_pixel_y)) set_dimension(data, tiff, e, rewrite.height);
   }
   uint64_t offset_entry, length_entry;
   if (!rewrite.thumbnail || rewrite.thumbnail->empty() ||
@@ -152,15 +149,14 @@ void rewrite_exif(std::vector<uint8_t>& data, size_t tiff_start, const Exif_rewr
   const uint64_t at = tiff.size() + tiff.size() % 2;
   const uint64_t length = rewrite.thumbnail->size();
   if (at + length > 0xffffffffu) return;
-  tiff.set(offset_entry, k_long, uint32_t(at));
-  tiff.set(length_entry, k_long, uint32_t(length));
+  set_entry(data, tiff.big_endian(), offset_entry, k_long, uint32_t(at));
+  set_entry(data, tiff.big_endian(), length_entry, k_long, uint32_t(length));
   data.resize(tiff_start + at, 0);
   data.insert(data.end(), rewrite.thumbnail->begin(), rewrite.thumbnail->end());
 }
 
 bool exif_has_thumbnail(const std::vector<uint8_t>& data, size_t tiff_start) {
-  // The view only reads here.
-  Tiff_view tiff(const_cast<std::vector<uint8_t>&>(data), tiff_start);
+  const Tiff_view tiff(data, tiff_start);
   uint64_t offset_entry, length_entry;
   return tiff.valid() && find_thumbnail(tiff, offset_entry, length_entry);
 }

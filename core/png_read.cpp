@@ -7,7 +7,7 @@
 
 #include <png.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -33,7 +33,7 @@ struct Png_job {
   bool keep_chunks = false;  // the ancillary chunks are kept as they are (into info)
   int channels = 0, bits = 0;
   int stored_type = 0, stored_bits = 0;  // colour type and depth as stored in the file
-  std::vector<png_byte> pixels;  // one row, or every row of an interlaced file
+  std::vector<png_byte> pixels;          // one row, or every row of an interlaced file
   std::vector<png_bytep> rows;
   char message[256] = {};
 };
@@ -62,9 +62,10 @@ void row_to_planes(const png_byte* src, uint32_t y, int channels, int bits,
     }
 }
 
-// Returns false after a libpng error (job.message holds it).
 // Every ancillary chunk is kept as it stands in the file rather than decoded: its bytes
-// are written back as they are. Unknown critical chunks still end the read.
+// are written back as they are. The chunks libpng knows are all kept so (but tRNS, which
+// the decode turns into alpha); of those it does not know, IF_SAFE keeps the ancillary ones
+// and lets a critical one end the read, as it always did.
 void keep_chunks(png_structp png, std::FILE* file) {
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, -1);
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_IF_SAFE, nullptr, 0);
@@ -77,6 +78,7 @@ void keep_chunks(png_structp png, std::FILE* file) {
   if (size > 0 && png_alloc_size_t(size) > limit) png_set_chunk_malloc_max(png, size);
 }
 
+// Returns false after a libpng error (job.message holds it).
 template <typename T>
 bool decode(Png_job<T>* job) {
   if (setjmp(png_jmpbuf(job->png))) return false;
