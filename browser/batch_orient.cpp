@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "core/batch_refusals.h"
 #include "core/browser_seam.h"
 #include "core/command_boundary.h"
 #include "core/hdr_image.h"
@@ -12,7 +13,6 @@
 #include "core/image_load.h"
 #include "core/image_orient.h"
 #include "core/image_save.h"
-#include "core/messages.h"
 #include "core/rewrite_loss.h"
 #include "core/status_progress.h"
 #include "core/vanished_file.h"
@@ -26,12 +26,13 @@ struct Orient_job {
   std::function<void(const std::string&)> update_tile;  // told to the browser seam
 };
 
-bool orient_one(const Selected_file& file, const Orient_job& job) {
+// A file refused by rule (its type, what it holds) joins refused, told once at the end.
+bool orient_one(const Selected_file& file, const Orient_job& job, Batch_refusals& refused) {
   const std::string& path = file.path;
   if (report_if_vanished(path)) return false;
   const std::string prefix = std::string("Cannot ") + job.verb + " '" + path + "'. ";
   if (!is_writable_type(file.type)) {
-    show_alert(prefix + "Files of this type cannot be written.");
+    refused.add(path, "Files of this type cannot be written.");
     return false;
   }
   // Each step fails on its own: the batch goes on with the next file, its progress as it is.
@@ -43,7 +44,7 @@ bool orient_one(const Selected_file& file, const Orient_job& job) {
         load_image(image, path, file.type);
       }))
     return false;
-  if (refuse_lossy_rewrite(job.verb, path, image)) return false;
+  if (refuse_lossy_rewrite(path, image, refused)) return false;
   // A file written counts as done when its tile fails to follow.
   bool written = false;
   Command().keep_cursor().run([&] {
@@ -59,12 +60,16 @@ bool orient_one(const Selected_file& file, const Orient_job& job) {
 int run(const std::vector<Selected_file>& files, const Orient_job& job) {
   if (files.empty()) return 0;
   int done = 0;
-  Status_progress progress(int(files.size()), job.label);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    progress.step(int(i));
-    // One image in memory at a time: it is freed before the next file is read.
-    if (orient_one(files[i], job)) ++done;
+  Batch_refusals refused(job.verb);
+  {
+    Status_progress progress(int(files.size()), job.label);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      progress.step(int(i));
+      // One image in memory at a time: it is freed before the next file is read.
+      if (orient_one(files[i], job, refused)) ++done;
+    }
   }
+  refused.show();  // once the progress is over
   return done;
 }
 

@@ -17,8 +17,10 @@ int flip_files(const std::vector<Selected_file>& files, char axis);
 // for its tile. A file is read as its tile's type code and replaced only through a temporary
 // file renamed over it, so a failed write leaves it as it was. A file that cannot be read
 // gets the alert "Cannot rotate '<path>'. Image data seems to be corrupted." (or "Cannot
-// flip ..."), one whose type cannot be written (LogL TIFF) is refused with an alert, as is
-// one that holds more than its rewrite would keep (rewrite_loss_alert), a failed write
-// (write-protected file or folder, full disk) alerts the writer's message; each such file is
-// skipped, its tile untouched, and the batch goes on. A file that no longer exists is reported so
-// and its tile taken out of the grid.
+// flip ..."), and a failed write (write-protected file or folder, full disk) the writer's
+// message, each when it happens. A file whose type cannot be written (LogL TIFF, "Files of
+// this type cannot be written.") and one that holds more than its rewrite would keep
+// (rewrite_loss_reason) are refused: the batch goes on, and once its progress is over one
+// alert names every refused file and why (Batch_refusals). Each such file is skipped, its
+// tile untouched. A file that no longer exists is reported so and its tile taken out of the
+// grid.

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/batch_refusals.h"
 #include "core/command_boundary.h"
 #include "core/file_names.h"
 #include "core/hdr_image.h"
@@ -46,7 +47,8 @@ const std::string* written_from(const std::string& output, const Written_outputs
 }
 
 // One file; true when its output was written.
-bool handle_file(const Selected_file& file, const std::string& output, const Image_batch_job& job) {
+bool handle_file(const Selected_file& file, const std::string& output, const Image_batch_job& job,
+                 Batch_refusals& refused) {
   if (report_if_vanished(file.path)) return false;
   const std::string prefix = std::string("Cannot ") + job.verb + " '" + file.path + "'. ";
   const uint32_t output_type = job.output_type ? *job.output_type : file.type;
@@ -62,7 +64,7 @@ bool handle_file(const Selected_file& file, const std::string& output, const Ima
   // Written over itself, a file that holds more than the writer keeps would lose it: its
   // reader tells, so the file is read before the question about replacing it.
   const bool over_itself = output_type == file.type && same_file(output, file.path);
-  if (over_itself && (!load() || refuse_lossy_rewrite(job.verb, file.path, image))) return false;
+  if (over_itself && (!load() || refuse_lossy_rewrite(file.path, image, refused))) return false;
   if (job.prompt_on_overwrite && file_exists(output) &&
       ask_choice(output + " exists. Do you want to overwrite?", "Skip", "Overwrite", nullptr) != 1)
     return false;
@@ -106,6 +108,8 @@ int run_image_batch(const std::vector<Selected_file>& files, const Image_batch_j
   // One batch never writes a file twice: two sources of one base name would leave only
   // the second's result.
   Written_outputs outputs;
+  Batch_refusals own_refusals(job.verb);
+  Batch_refusals& refused = job.refusals ? *job.refusals : own_refusals;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (job.before_file) job.before_file(i);
     const Selected_file& file = files[i];
@@ -127,10 +131,11 @@ int run_image_batch(const std::vector<Selected_file>& files, const Image_batch_j
                  "' was already written from '" + *earlier + "' in this batch.");
       continue;
     }
-    if (!handle_file(file, output, job)) continue;
+    if (!handle_file(file, output, job, refused)) continue;
     outputs.emplace_back(output, file.path);
     ++written;
     if (job.file_written) job.file_written(output);
   }
+  own_refusals.show();
   return written;
 }

@@ -10,6 +10,7 @@
 
 #include "core/selected_file.h"
 
+class Batch_refusals;
 class Hdr_image;
 
 /// The destination as typed, with '/' appended unless it ends in '/' or '\\' (an empty
@@ -40,6 +41,9 @@ struct Image_batch_job {
   std::function<void(std::size_t)> before_file;
   /// After an output file was written (full path); may serve events.
   std::function<void(const std::string&)> file_written;
+  /// Gathers the files refused for what their rewrite would lose, for one alert the caller
+  /// shows once its progress is over; null: run_image_batch shows it at its end.
+  Batch_refusals* refusals = nullptr;
 };
 
 /// Runs the job over files in order. Output: batch_output_folder(destination) +
@@ -52,7 +56,8 @@ struct Image_batch_job {
 /// is alerted and skipped, its output left as it was, and the batch goes on. So is a
 /// file that no longer exists (report_if_vanished: its tile leaves the grid), one whose
 /// output is the file itself while it holds more than its rewrite keeps
-/// (rewrite_loss_alert), and one whose output an earlier file of the batch has written
+/// (rewrite_loss_reason, told with the others so refused in one alert: see refusals),
+/// and one whose output an earlier file of the batch has written
 /// ("Cannot <verb> '<path>'. Its output '<output>' was already written from '<earlier
 /// path>' in this batch."): no batch writes a file twice. Without
 /// output_path, an output folder that is missing or cannot be written is alerted once

@@ -19,6 +19,7 @@
 #include "core/image_save.h"
 #include "core/jpeg_read.h"
 #include "core/png_read.h"
+#include "core/png_write.h"
 #include "core/rgbe_read.h"
 #include "core/rgbe_write.h"
 #include "core/tiff_read.h"

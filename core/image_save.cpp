@@ -14,16 +14,15 @@
 #include "core/image_formats.h"
 #include "core/jpeg_write.h"
 #include "core/platform.h"
-#include "core/png_write.h"
 
 namespace {
 
 constexpr int k_jpeg_quality = 100;
 
-// PNG through libpng, JPEG through libjpeg (the image library's writers leak or end the
-// process on a library error), into an open temporary file.
-void write_8bit(const Hdr_image& image, const std::string& path, uint32_t type,
-                const std::string& exif_source, bool carry_exif) {
+// JPEG through libjpeg (the image library's writer ends the process on a library error),
+// into an open temporary file.
+void write_8bit(const Hdr_image& image, const std::string& path, const std::string& exif_source,
+                bool carry_exif) {
   // The target is checked first (a named pipe there must not be opened for the EXIF).
   Atomic_file target(path);
   std::vector<uint8_t> exif;
@@ -34,10 +33,7 @@ void write_8bit(const Hdr_image& image, const std::string& path, uint32_t type,
   std::FILE* file = std::fopen(target.temp_path().c_str(), "wb");
   if (!file) throw Write_error("Cannot open image file for writing: " + path);
   try {
-    if (type == k_type_png)
-      write_png_image(image, file, path);
-    else
-      write_jpeg_image(image, file, path, k_jpeg_quality);
+    write_jpeg_image(image, file, path, k_jpeg_quality);
   } catch (...) {
     std::fclose(file);
     throw;
@@ -49,12 +45,8 @@ void write_8bit(const Hdr_image& image, const std::string& path, uint32_t type,
 
 }  // namespace
 
-void write_png_file(const Hdr_image& image, const std::string& path, const Write_source& source) {
-  write_8bit(image, path, k_type_png, source.path, false);
-}
-
 void write_jpeg_file(const Hdr_image& image, const std::string& path, const Write_source& source) {
-  write_8bit(image, path, k_type_jpeg, source.path, source.type == k_type_jpeg);
+  write_8bit(image, path, source.path, source.type == k_type_jpeg);
 }
 
 void clamp_values(Hdr_image& image, float lo, float hi) {

@@ -43,8 +43,7 @@ void save_image_from(Hdr_image& image, const std::string& path, uint32_t type,
 /// Clamps every value in place to [lo, hi]; NaN is left as it is.
 void clamp_values(Hdr_image& image, float lo, float hi);
 
-/// The format table's PNG and JPEG writers: into a temporary file renamed over path. A
-/// JPEG written from a JPEG source (source.type 3) keeps the EXIF block of source.path,
-/// read before path is replaced, with Orientation 1.
-void write_png_file(const Hdr_image& image, const std::string& path, const Write_source& source);
+/// The format table's JPEG writer (PNG's is in png_write.h): into a temporary file renamed
+/// over path. A JPEG written from a JPEG source (source.type 3) keeps the EXIF block of
+/// source.path, read before path is replaced, with Orientation 1.
 void write_jpeg_file(const Hdr_image& image, const std::string& path, const Write_source& source);

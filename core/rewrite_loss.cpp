@@ -5,8 +5,9 @@
 
 #include <vector>
 
+#include "core/batch_refusals.h"
 #include "core/hdr_image.h"
-#include "core/messages.h"
+#include "core/png_metadata.h"
 
 namespace {
 
@@ -21,12 +22,13 @@ std::string channel_list(const std::vector<std::string>& names) {
 }
 
 // Whether the writer for type keeps samples of these bits and format exactly: 8-bit files
-// are written as 8 bits, wider ones as 32-bit floats (exact for integers up to 24 bits and
-// for half and single floats), OpenEXR as 32-bit floats too; RGBE and LogLuv keep what their
-// own readers give.
+// are written as 8 bits, a 16-bit PNG as 16 bits over the file its reader recorded, wider
+// TIFF as 32-bit floats (exact for integers up to 24 bits and for half and single floats),
+// OpenEXR as 32-bit floats too; RGBE and LogLuv keep what their own readers give.
 bool keeps_precision(const File_extras& e, uint32_t type) {
   switch (type) {
     case k_type_png:
+      return e.bits <= 8 || dynamic_cast<const Png_metadata*>(e.carried.get());
     case k_type_tiff8:
       return e.bits <= 8;
     case k_type_tiff_float:
@@ -50,8 +52,12 @@ std::string rewrite_loss(const File_extras& e, uint32_t type) {
   if (e.layers) losses.emplace_back("its Photoshop layers");
   if (e.levels) losses.emplace_back("its reduced-resolution levels");
   if (e.more_images > 0)
-    losses.emplace_back(type == k_type_exr ? "its parts after the first"
-                                           : "its pages after the first");
+    losses.emplace_back(type == k_type_exr   ? "its parts after the first"
+                        : type == k_type_png ? "its animation frames after the first"
+                                             : "its pages after the first");
+  const auto* png = dynamic_cast<const Png_metadata*>(e.carried.get());
+  if (png && png->chunks_left_out)
+    losses.push_back("its chunks beyond the first " + std::to_string(k_png_kept_chunks));
   if (e.clamped)
     losses.emplace_back(type == k_type_tiff_logluv ? "its colours outside the RGB range"
                                                    : "its negative or infinite values");
@@ -63,15 +69,14 @@ std::string rewrite_loss(const File_extras& e, uint32_t type) {
   return text;
 }
 
-std::string rewrite_loss_alert(const std::string& verb, const std::string& path,
-                               const std::string& loss) {
-  return "Cannot " + verb + " '" + path + "'. Writing it back would lose " + loss + ".";
+std::string rewrite_loss_reason(const std::string& loss) {
+  return "Writing it back would lose " + loss + ".";
 }
 
-bool refuse_lossy_rewrite(const std::string& verb, const std::string& path,
-                          const Hdr_image& image) {
+bool refuse_lossy_rewrite(const std::string& path, const Hdr_image& image,
+                          Batch_refusals& refused) {
   const std::string loss = rewrite_loss(image.file_extras, image.type);
   if (loss.empty()) return false;
-  show_alert(rewrite_loss_alert(verb, path, loss));
+  refused.add(path, rewrite_loss_reason(loss));
   return true;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/batch_image_job.h"
+#include "core/batch_refusals.h"
 #include "core/browser_seam.h"
 #include "core/busy_cursor.h"
 #include "core/command_boundary.h"
@@ -100,15 +101,20 @@ void Batch_image_dlg::run_batch(const char* verb, const char* progress_label,
                                 const char* failure_alert) {
   // Copies: a pump below may run anything.
   const std::vector<Selected_file> files = m_files;
-  Status_progress progress(int(files.size()), progress_label);
-  Image_batch_job job;
-  job.verb = verb;
-  job.destination = destination_input->value() ? destination_input->value() : "";
-  job.suffix = append_input->value() ? append_input->value() : "";
-  job.prompt_on_overwrite = ask_before_overwriting();
-  job.transform = std::move(transform);
-  job.transform_failure = failure_alert;
-  job.before_file = [&progress](std::size_t i) { progress.step(int(i)); };
-  job.file_written = file_written;  // the grid shows the new tile
-  run_image_batch(files, job);
+  Batch_refusals refused(verb);
+  {
+    Status_progress progress(int(files.size()), progress_label);
+    Image_batch_job job;
+    job.verb = verb;
+    job.destination = destination_input->value() ? destination_input->value() : "";
+    job.suffix = append_input->value() ? append_input->value() : "";
+    job.prompt_on_overwrite = ask_before_overwriting();
+    job.transform = std::move(transform);
+    job.transform_failure = failure_alert;
+    job.before_file = [&progress](std::size_t i) { progress.step(int(i)); };
+    job.file_written = file_written;  // the grid shows the new tile
+    job.refusals = &refused;
+    run_image_batch(files, job);
+  }
+  refused.show();  // once the progress is over
 }

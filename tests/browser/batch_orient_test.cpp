@@ -420,7 +420,7 @@ const Loss_case k_losses[] = {
      "its transparency (alpha channel)"},
     {"png_wholly_opaque", k_type_png, [](const Temp_dir& d) { return write_rgba_png(d, 255); },
      nullptr},
-    {"png_16_bit", k_type_png, write_png16, "the precision of its 16-bit samples"},
+    {"png_16_bit", k_type_png, write_png16, nullptr},
     {"exr_with_a_clear_pixel", k_type_exr, write_rgba_exr, "its transparency (alpha channel)"},
     {"tiff_half_clear", k_type_tiff8, write_rgba_tiff, "its transparency (alpha channel)"},
     {"exr_with_depth", k_type_exr, write_depth_exr, "its other channels (Z)"},
@@ -467,6 +467,70 @@ INSTANTIATE_TEST_SUITE_P(Files, BatchOrientLoss,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// Alerts recorded among the view's events, to see them come after the progress.
+class Alert_log : public Scripted_messages {
+ public:
+  explicit Alert_log(File_view_recorder& view) : m_view(view) {}
+  void alert(const std::string& text) override {
+    m_view.events.push_back("alert");
+    Scripted_messages::alert(text);
+  }
+
+ private:
+  File_view_recorder& m_view;
+};
+
+// A mixed folder: the batch goes on past the files it refuses and names them all in one
+// alert once its progress is over, each with why; an unreadable file is still told when
+// it is met.
+TEST(BatchOrient, RefusedFilesAreNamedInOneAlertAfterTheProgress) {
+  Temp_dir clear, plain, pages, logl, bad_dir, clear_too;
+  File_view_recorder view;
+  Alert_log messages(view);
+  const std::string a = write_rgba_png(clear, 0);
+  const std::string b = write_png_file(plain);
+  const std::string c = write_two_page_tiff(pages);
+  std::vector<float> y(k_w * k_h, 0.5f);
+  const std::string d = logl.file("l.tif");
+  write_tiff_logl(d, k_w, k_h, y.data());
+  const std::string bad = bad_dir.file("bad.png");
+  ASSERT_TRUE(write_file_bytes(bad, "\x89PNG\r\n\x1a\nnot really"));
+  const std::string e = write_rgba_png(clear_too, 0);
+  std::vector<std::string> bytes;
+  for (const std::string& path : {a, c, d, e}) bytes.push_back(read_file_bytes(path));
+
+  EXPECT_EQ(rotate_files({entry(a, k_type_png), entry(b, k_type_png), entry(c, k_type_tiff8),
+                          entry(d, k_type_tiff_logl), entry(bad, k_type_png), entry(e, k_type_png)},
+                         90),
+            1);
+  ASSERT_EQ(messages.alerts.size(), 2u);
+  EXPECT_EQ(messages.alerts[0], "Cannot rotate '" + bad + "'. Image data seems to be corrupted.");
+  EXPECT_EQ(messages.alerts[1],
+            "Cannot rotate 4 files; each was left as it is.\n"
+            "\nWriting it back would lose its transparency (alpha channel):\n'" +
+                a + "'\n'" + e +
+                "'\n"
+                "\nWriting it back would lose its pages after the first:\n'" +
+                c +
+                "'\n"
+                "\nFiles of this type cannot be written:\n'" +
+                d + "'");
+  const std::vector<std::string> events = {"begin 6 Rotating...",
+                                           "step 0",
+                                           "step 1",
+                                           "rotated 90 " + b,
+                                           "step 2",
+                                           "step 3",
+                                           "step 4",
+                                           "alert",
+                                           "step 5",
+                                           "end",
+                                           "alert"};
+  EXPECT_EQ(view.events, events);
+  size_t i = 0;
+  for (const std::string& path : {a, c, d, e}) EXPECT_EQ(read_file_bytes(path), bytes[i++]);
+}
 
 TEST(BatchOrient, LogLTiffIsRefusedAndKeepsItsBytes) {
   Temp_dir dir;

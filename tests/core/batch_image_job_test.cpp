@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch_refusals.h"
 #include "core/hdr_image.h"
 #include "core/image_load.h"
 #include "core/image_save.h"
@@ -423,6 +424,43 @@ TEST(Image_batch, InPlaceOutputThatWouldLoseTransparencyIsRefused) {
                                      "channel)."});
   EXPECT_TRUE(messages.questions.empty());
   EXPECT_EQ(read_file_bytes(dir.file("logo.png")), bytes);
+}
+
+// Several files written over themselves that would lose what they hold: the batch goes on
+// with the rest and names them in one alert at its end, or leaves that alert to its
+// caller, who shows it once the progress is over.
+TEST(Image_batch, InPlaceRefusalsAreToldTogether) {
+  Temp_dir dir;
+  Scripted_messages messages;
+  std::vector<uint8_t> rgba(size_t(k_w) * k_h * 4, 200);
+  rgba[3] = 0;
+  Png_layout layout;
+  layout.width = k_w;
+  layout.height = k_h;
+  layout.channels = 4;
+  write_png(dir.file("logo.png"), layout, rgba.data());
+  write_png(dir.file("mark.png"), layout, rgba.data());
+  const std::vector<Selected_file> files = {entry(dir.file("logo.png"), k_type_png),
+                                            write_picture(dir.file("photo.png"), k_type_png),
+                                            entry(dir.file("mark.png"), k_type_png)};
+  const std::string logo = read_file_bytes(dir.file("logo.png"));
+  Image_batch_job job = halving_job(dir.path());
+  job.suffix = "";
+  job.prompt_on_overwrite = false;
+  const std::string alert =
+      "Cannot resize 2 files; each was left as it is.\n"
+      "\nWriting it back would lose its transparency (alpha channel):\n'" +
+      dir.file("logo.png") + "'\n'" + dir.file("mark.png") + "'";
+  EXPECT_EQ(run_image_batch(files, job), 1);
+  EXPECT_EQ(messages.alerts, std::vector<std::string>{alert});
+  EXPECT_EQ(read_file_bytes(dir.file("logo.png")), logo);
+  EXPECT_EQ(load(dir.file("photo.png"), k_type_png).width(), int(k_w / 2));
+
+  Batch_refusals refused("resize");
+  job.refusals = &refused;
+  EXPECT_EQ(run_image_batch({files[0], files[2]}, job), 0);
+  EXPECT_EQ(messages.alerts.size(), 1u);
+  EXPECT_EQ(refused.alert(), alert);
 }
 
 // A selected file deleted by another program: said so by name, its tile removed.

@@ -13,6 +13,7 @@
 #include <OpenEXR/ImfOutputFile.h>
 #include <OpenEXR/ImfTileDescriptionAttribute.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -24,11 +25,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/batch_refusals.h"
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
 #include "core/image_load.h"
 #include "core/image_save.h"
 #include "core/messages.h"
+#include "core/png_metadata.h"
 #include "tests/support/exr_fixture.h"
 #include "tests/support/jpeg_fixture.h"
 #include "tests/support/png_fixture.h"
@@ -80,6 +83,65 @@ void png_with_trns(const std::string& path, int channels, std::vector<uint16_t> 
     l.palette = {10, 20, 30, 40, 50, 60, 70, 80, 90};
   else
     l.channels = 1;
+  write_png(path, l, d.data());
+}
+
+// An animated PNG (chunks acTL, fcTL, fdAT): frames pictures in all, the image data one of
+// them when first_is_a_frame.
+void apng(const std::string& path, uint32_t frames, bool first_is_a_frame) {
+  Png_layout l;
+  l.width = k_w;
+  l.height = k_h;
+  l.before_data = [frames, first_is_a_frame](png_structp png, png_infop info) {
+    static png_byte control[8] = {};
+    control[3] = png_byte(frames);
+    static png_byte frame[26] = {0, 0, 0, 0, 0, 0, 0, k_w, 0, 0, 0, k_h};
+    png_unknown_chunk chunks[2] = {};
+    std::memcpy(chunks[0].name, "acTL", 5);
+    chunks[0].data = control;
+    chunks[0].size = sizeof control;
+    chunks[0].location = PNG_HAVE_IHDR;
+    std::memcpy(chunks[1].name, "fcTL", 5);
+    chunks[1].data = frame;
+    chunks[1].size = sizeof frame;
+    chunks[1].location = PNG_HAVE_PLTE;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_set_unknown_chunks(png, info, chunks, first_is_a_frame ? 2 : 1);
+  };
+  l.after_data = [](png_structp png, png_infop info) {
+    static png_byte frame[26] = {0, 0, 0, 1, 0, 0, 0, k_w, 0, 0, 0, k_h};
+    static png_byte data[8] = {0, 0, 0, 2, 1, 2, 3, 4};
+    png_unknown_chunk chunks[2] = {};
+    std::memcpy(chunks[0].name, "fcTL", 5);
+    chunks[0].data = frame;
+    chunks[0].size = sizeof frame;
+    chunks[0].location = PNG_AFTER_IDAT;
+    std::memcpy(chunks[1].name, "fdAT", 5);
+    chunks[1].data = data;
+    chunks[1].size = sizeof data;
+    chunks[1].location = PNG_AFTER_IDAT;
+    png_set_unknown_chunks(png, info, chunks, 2);
+  };
+  const auto d = samples<uint8_t>(3, false, 0, 0);
+  write_png(path, l, d.data());
+}
+
+// A PNG with more private chunks than the reader keeps.
+void png_with_chunks(const std::string& path, uint32_t count) {
+  Png_layout l;
+  l.width = k_w;
+  l.height = k_h;
+  l.before_data = [count](png_structp png, png_infop info) {
+    static png_byte data[1] = {7};
+    png_unknown_chunk chunk{};
+    std::memcpy(chunk.name, "prVt", 5);
+    chunk.data = data;
+    chunk.size = 1;
+    chunk.location = PNG_HAVE_IHDR;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    for (uint32_t i = 0; i < count; ++i) png_set_unknown_chunks(png, info, &chunk, 1);
+  };
+  const auto d = samples<uint8_t>(3, false, 0, 0);
   write_png(path, l, d.data());
 }
 
@@ -239,10 +301,21 @@ const Loss_case k_cases[] = {
     {"PngRgbaOpaque", k_type_png, [](const std::string& p) { png(p, 4, 8, true, 255); }, ""},
     {"PngGreyAlphaHalfClear", k_type_png, [](const std::string& p) { png(p, 2, 8, true, 128); },
      k_transparency},
-    {"PngRgb16", k_type_png, [](const std::string& p) { png(p, 3, 16, false, 0); },
-     "the precision of its 16-bit samples"},
+    // Written back over itself, a 16-bit PNG keeps its samples.
+    {"PngRgb16", k_type_png, [](const std::string& p) { png(p, 3, 16, false, 0); }, ""},
     {"PngRgba16AlmostOpaque", k_type_png, [](const std::string& p) { png(p, 4, 16, true, 65534); },
-     "its transparency (alpha channel) and the precision of its 16-bit samples"},
+     k_transparency},
+    // An animated PNG would come back as its first picture alone.
+    {"PngAnimatedImageDataIsFrameOne", k_type_png, [](const std::string& p) { apng(p, 3, true); },
+     "its animation frames after the first"},
+    {"PngAnimatedImageDataIsNoFrame", k_type_png, [](const std::string& p) { apng(p, 1, false); },
+     "its animation frames after the first"},
+    {"PngAnimatedOneFrame", k_type_png, [](const std::string& p) { apng(p, 1, true); }, ""},
+    {"PngChunksBeyondWhatTheReaderKeeps", k_type_png,
+     [](const std::string& p) { png_with_chunks(p, k_png_kept_chunks + 1); },
+     "its chunks beyond the first 4000"},
+    {"PngChunksTheReaderKeepsAll", k_type_png,
+     [](const std::string& p) { png_with_chunks(p, k_png_kept_chunks); }, ""},
     {"PngPaletteTrnsClearEntryUsed", k_type_png,
      [](const std::string& p) {
        png_with_trns(p, 0, {255, 0});
@@ -535,26 +608,26 @@ TEST(RewriteLoss, LossesAreJoinedIntoOneSentence) {
   EXPECT_EQ(rewrite_loss(e, k_type_png),
             "its transparency (alpha channel), its CMYK colours, its negative or infinite values "
             "and the precision of its 16-bit samples");
-  EXPECT_EQ(rewrite_loss_alert("rotate", "/a/b.png", rewrite_loss(e, k_type_tiff_float)),
-            "Cannot rotate '/a/b.png'. Writing it back would lose its transparency (alpha "
-            "channel), its CMYK colours and its negative or infinite values.");
+  EXPECT_EQ(rewrite_loss_reason(rewrite_loss(e, k_type_tiff_float)),
+            "Writing it back would lose its transparency (alpha channel), its CMYK colours and its "
+            "negative or infinite values.");
   EXPECT_EQ(rewrite_loss(File_extras(), k_type_png), "");
 }
 
-TEST(RewriteLoss, BatchRefusalAlertsOnceNamingTheFile) {
+TEST(RewriteLoss, BatchRefusalJoinsTheBatchsListNamingTheFile) {
   Scripted_messages messages;
   Temp_dir dir;
   const std::string path = dir.file("depth.exr");
   exr(path, false, 1.f, {"Z"});
   Hdr_image image;
   load_image(image, path, k_type_exr);
-  EXPECT_TRUE(refuse_lossy_rewrite("flip", path, image));
-  ASSERT_EQ(messages.alerts.size(), 1u);
-  EXPECT_EQ(messages.alerts[0],
-            "Cannot flip '" + path + "'. Writing it back would lose its other channels (Z).");
+  Batch_refusals refused("flip");
+  EXPECT_TRUE(refuse_lossy_rewrite(path, image, refused));
   Hdr_image plain(2, 2, 1, 3, 0.f);
-  EXPECT_FALSE(refuse_lossy_rewrite("flip", path, plain));
-  EXPECT_EQ(messages.alerts.size(), 1u);
+  EXPECT_FALSE(refuse_lossy_rewrite(path, plain, refused));
+  EXPECT_TRUE(messages.alerts.empty());  // told by the batch, once, at its end
+  EXPECT_EQ(refused.alert(),
+            "Cannot flip '" + path + "'. Writing it back would lose its other channels (Z).");
 }
 
 }  // namespace

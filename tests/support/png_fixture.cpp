@@ -37,6 +37,7 @@ bool write_all(png_structp png, png_infop info, FILE* file, const Png_layout* l,
     }
     png_set_tRNS(png, info, nullptr, 0, &clear);
   }
+  if (l->before_data) l->before_data(png, info);
   png_write_info(png, info);
   if (l->bits == 16) png_set_swap(png);  // host (little-endian) order in, big-endian out
   if (l->bits < 8) png_set_packing(png);
@@ -47,7 +48,9 @@ bool write_all(png_structp png, png_infop info, FILE* file, const Png_layout* l,
       std::memcpy(row, src + y * row_bytes, row_bytes);
       png_write_row(png, row);
     }
-  png_write_end(png, nullptr);
+  if (l->after_data) l->after_data(png, info);
+  // With the info, libpng writes what was set after the rows (and the EXIF chunk again).
+  png_write_end(png, l->after_data ? info : nullptr);
   return true;
 }
 

@@ -2,8 +2,15 @@
 // 1, 2, 4, 8 or 16 bits per sample; plain or Adam7-interlaced; with a transparency chunk.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+struct png_struct_def;
+struct png_info_def;
+/// Sets chunks on libpng's write structures (png_set_iCCP, png_set_text, ...). Runs where
+/// libpng may jump out of it on an error: it must own nothing that needs destroying.
+using Png_chunk_setter = std::function<void(png_struct_def*, png_info_def*)>;
 
 struct Png_layout {
   uint32_t width = 0, height = 0;
@@ -14,6 +21,11 @@ struct Png_layout {
   /// A transparency chunk: for palette images the alpha of the first entries; for grey
   /// and RGB images one colour (a grey level, or R, G, B) that stands for clear.
   std::vector<uint16_t> transparency = {};
+  /// Chunks set before the header is written (they stand before the image data, or after
+  /// it where a setter gives png_set_unknown_chunks that place), and after the rows (libpng
+  /// writes text and time set there after the image data).
+  Png_chunk_setter before_data = nullptr;
+  Png_chunk_setter after_data = nullptr;
 };
 
 /// data: interleaved samples, uint8_t for 8 bits or less per sample (one index per byte for

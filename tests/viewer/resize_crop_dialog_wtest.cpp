@@ -25,6 +25,8 @@
 #include "core/platform.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/image_compare.h"
+#include "tests/support/png_carrying.h"
+#include "tests/support/png_readback.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/selected_files.h"
 #include "tests/support/temp_dir.h"
@@ -289,6 +291,67 @@ TEST_F(Resize_crop_dialogs, BatchResizeWritesEachFileBesideTheDestination) {
     EXPECT_EQ(out.height(), 7);
   }
   EXPECT_FLOAT_EQ(bar->maximum(), 2.f);
+  EXPECT_FALSE(bar->visible());
+  g_status_progress = nullptr;
+  delete bar;
+}
+
+// Resized over their own files (the source folder, no suffix), PNGs keep their colour
+// profile, XMP packet and density; a file that would lose its transparency is left alone,
+// and named in one alert once the progress is over.
+TEST_F(Resize_crop_dialogs, BatchResizeOverItsSourcesKeepsWhatTheyCarry) {
+  Temp_dir src;
+  browser.answers().current_folder = [&] { return src.path(); };
+  Png_layout layout;
+  layout.width = k_w;
+  layout.height = k_h;
+  add_profile_xmp_and_density(layout);
+  const std::vector<uint8_t> rgb(size_t(k_w) * k_h * 3, 90);
+  write_png(src.file("a.png"), layout, rgb.data());
+  Png_layout clear;
+  clear.width = k_w;
+  clear.height = k_h;
+  clear.channels = 4;
+  std::vector<uint8_t> rgba(size_t(k_w) * k_h * 4, 255);
+  rgba[3] = 0;
+  write_png(src.file("b.png"), clear, rgba.data());
+  const std::string b_bytes = read_file_bytes(src.file("b.png"));
+  const std::vector<Selected_file> files = {selected_file(src.file("a.png"), k_type_png, k_w, k_h),
+                                            selected_file(src.file("b.png"), k_type_png, k_w, k_h)};
+  auto* bar = new Fl_Progress(0, 0, 100, 20);
+  g_status_progress = bar;
+  // Whether the progress still showed when each alert came.
+  struct Watching : Scripted_messages {
+    Fl_Progress* bar = nullptr;
+    std::vector<bool> shown;
+    void alert(const std::string& text) override {
+      shown.push_back(bar->visible() != 0);
+      Scripted_messages::alert(text);
+    }
+  } watching;
+  watching.bar = bar;
+  ResizeDlgDrv* d = g_resize_dialog;
+  d->setup(&files, nullptr);
+  type(d->append_input, "");
+  watching.answers = {1};  // "Overwrite"
+  choose(d->percent_button);
+  type(d->width_input, "50");
+  d->resize_button->do_callback();
+
+  const Hdr_image out = load(src.file("a.png"), k_type_png);
+  EXPECT_EQ(out.width(), int(k_w / 2));
+  const Png_known_chunks known = read_png_known(src.file("a.png"));
+  EXPECT_EQ(known.profile, test_icc_profile(false));
+  ASSERT_EQ(known.texts.size(), 1u);
+  EXPECT_EQ(known.texts[0].second, k_test_xmp);
+  EXPECT_EQ(known.density_x, k_test_density_x);
+  EXPECT_EQ(known.density_y, k_test_density_y);
+  EXPECT_EQ(read_file_bytes(src.file("b.png")), b_bytes);
+  EXPECT_EQ(watching.alerts,
+            std::vector<std::string>{"Cannot resize '" + src.file("b.png") +
+                                     "'. Writing it back would lose its transparency (alpha "
+                                     "channel)."});
+  EXPECT_EQ(watching.shown, std::vector<bool>{false});
   EXPECT_FALSE(bar->visible());
   g_status_progress = nullptr;
   delete bar;

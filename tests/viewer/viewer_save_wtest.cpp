@@ -25,7 +25,9 @@
 #include "tests/support/exr_fixture.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/image_compare.h"
+#include "tests/support/png_carrying.h"
 #include "tests/support/png_fixture.h"
+#include "tests/support/png_readback.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/viewer_windows.h"
@@ -429,6 +431,50 @@ TEST_F(Viewer_save, SaveOverAFileThatWouldLoseTransparencyAsksFirst) {
   }
   EXPECT_TRUE(messages.alerts.empty());
   g_save_as_chooser = nullptr;
+}
+
+// Saved over its own file after a turn, a PNG keeps its colour profile and its XMP packet,
+// its pixel density turned with it, and a 16-bit file its samples, without a question; saved
+// under another name it is the picture alone, as it always was.
+TEST_F(Viewer_save, PngSavedOverItsFileKeepsWhatItCarries) {
+  const std::string path = dir.file("p.png"), copy = dir.file("copy.png");
+  constexpr uint32_t w = 12, h = 5;
+  Png_layout layout;
+  layout.width = w;
+  layout.height = h;
+  layout.bits = 16;
+  add_profile_xmp_and_density(layout);
+  std::vector<uint16_t> rgb(size_t(w) * h * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint16_t(i * 1021 + 5);
+  write_png(path, layout, rgb.data());
+  auto* v = new ImageDialogDrv(640, 480, "p.png");
+  v->set_image(std::make_unique<Hdr_image>(path), path, "p.png", dir.path(), 0, 0);
+  v->show();
+  settle();
+  v->rotate(90);
+  choose(v, "&Image/&Save");
+  EXPECT_TRUE(messages.questions.empty());
+  EXPECT_EQ(v->modified_flags(), 0u);
+  const Png_known_chunks known = read_png_known(path);
+  EXPECT_EQ(known.profile, test_icc_profile(false));
+  ASSERT_EQ(known.texts.size(), 1u);
+  EXPECT_EQ(known.texts[0].second, k_test_xmp);
+  EXPECT_EQ(known.density_x, k_test_density_y);
+  EXPECT_EQ(known.density_y, k_test_density_x);
+  const Png_samples_read turned = read_png_samples(path);
+  ASSERT_EQ(turned.bit_depth, 16);
+  ASSERT_EQ(turned.width, h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x)
+      ASSERT_EQ(turned.samples[(size_t(x) * h + h - 1 - y) * 3], rgb[(size_t(y) * w + x) * 3]);
+
+  v->rotate(-90);
+  ASSERT_TRUE(v->save_to(copy, k_type_png));
+  v->after_save_as(copy);
+  EXPECT_EQ(png_chunk_names(png_file_chunks(read_file_bytes(copy))), "IHDR IDAT IEND");
+  EXPECT_EQ(read_png_samples(copy).bit_depth, 8);
+  EXPECT_EQ(read_png_known(path).profile, test_icc_profile(false));  // the first file as saved
+  EXPECT_TRUE(messages.alerts.empty());
 }
 
 // What the file holds beyond the image is told by the load: a depth channel beside the

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora into <folder>/<target>/: small valid files of every
 // kind the readers take, made by the program's own writers and the test fixture writers.
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "tests/support/exif_block_fixture.h"
 #include "tests/support/exr_fixture.h"
 #include "tests/support/jpeg_fixture.h"
+#include "tests/support/png_carrying.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/rgbe_bytes.h"
 #include "tests/support/tiff_fixture.h"
@@ -191,6 +193,35 @@ void png_seeds() {
   for (size_t i = 0; i < idx.size(); ++i) idx[i] = uint8_t(i % 4);
   write_png(dir + "palette.png", pal, idx.data());
   saved(dir, "written.png", k_type_png, false);
+
+  // Written back over themselves: files that carry every chunk the rewrite edits or keeps,
+  // in colour and in grey, and one whose EXIF data holds a thumbnail.
+  const std::string rewrite = folder("fuzz_png_rewrite");
+  Png_layout every;
+  every.width = k_w;
+  every.height = k_h;
+  add_every_chunk(every, k_w, k_h);
+  auto rgb = bytes_rgb(3), grey = bytes_rgb(1);
+  write_png(rewrite + "every_chunk.png", every, rgb.data());
+  Png_layout every_grey;
+  every_grey.width = k_w;
+  every_grey.height = k_h;
+  every_grey.channels = 1;
+  add_every_chunk(every_grey, k_w, k_h);
+  write_png(rewrite + "every_chunk_grey.png", every_grey, grey.data());
+  write_jpeg(rewrite + "thumb.jpg", k_w, k_h, 3, rgb.data());
+  const std::string exif = exif_app1_segment("Maker", "Model", read_bytes(rewrite + "thumb.jpg"))
+                               .substr(10);  // the TIFF data of the APP1 segment
+  std::remove((rewrite + "thumb.jpg").c_str());
+  Png_layout thumbed;
+  thumbed.width = k_w;
+  thumbed.height = k_h;
+  thumbed.before_data = [exif](png_struct_def* png, png_info_def* info) {
+    png_set_eXIf_1(png, info, png_uint_32(exif.size()),
+                   reinterpret_cast<png_bytep>(const_cast<char*>(exif.data())));
+  };
+  write_png(rewrite + "exif_thumbnail.png", thumbed, rgb.data());
+  write_png(rewrite + "rgb16.png", l16, d16.data());
 }
 
 void jpeg_seeds() {
