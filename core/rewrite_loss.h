@@ -1,6 +1,6 @@
 // What writing a file back in its own format would lose: the writers keep three colour
-// channels, 8 bits per sample for PNG and 8-bit TIFF, 32-bit floats for float TIFF and
-// OpenEXR, one image per file.
+// channels, 8 bits per sample for PNG, a TIFF's own integer samples (or 32-bit floats) and
+// the tags its reader carried, 32-bit floats for OpenEXR, one image per file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,7 +12,8 @@ struct File_extras;
 /// would throw away, as words for an alert: "its transparency (alpha channel)", "its CMYK
 /// colours", "its other channels (Z, N.x)", "its extra samples", "its Photoshop layers",
 /// "its parts after the first" or "its pages after the first", "its negative or infinite values"
-/// (for LogLuv "its colours outside the RGB range"), "the precision of its N-bit samples", joined
+/// (for LogLuv "its colours outside the RGB range"), "the precision of its N-bit samples", a
+/// TIFF's tags its writer cannot carry ("its TIFF tags 33550 and 33922"), joined
 /// with ", " and " and "; empty when nothing would be lost (an opaque alpha channel loses
 /// nothing).
 std::string rewrite_loss(const File_extras& extras, uint32_t type);
