@@ -37,9 +37,10 @@ struct Tiff_metadata : Carried_metadata {
   uint16_t compression = COMPRESSION_NONE;
   uint16_t predictor = PREDICTOR_NONE;
   uint16_t photometric = PHOTOMETRIC_RGB;
-  /// How a grey file's samples, as read, are written back when every pixel is still grey
-  /// (black or white at 0); 0 for a colour file, written as RGB.
-  uint16_t grey_photometric = 0;
+  /// A grey file, written back grey while every pixel still is, its samples as read in
+  /// grey_photometric (black or white at 0); a colour file is written as RGB.
+  bool grey = false;
+  uint16_t grey_photometric = PHOTOMETRIC_MINISBLACK;
   /// Tags the writer cannot carry (pointers to other directories, georeferencing that the
   /// pixels' new place would falsify, a directory that could not be read), by number.
   std::vector<uint32_t> not_carried;

@@ -472,8 +472,9 @@ void read_planes(Image& image, const std::string& path) {
     read_tiff_main_tags(t, *carried);
     tiff_side_offsets(t, exif_offset, gps_offset);
     carried->orientation_applied = rgba && carried->orientation <= ORIENTATION_BOTLEFT;
-    if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
-      carried->grey_photometric = rgba ? uint16_t(PHOTOMETRIC_MINISBLACK) : photometric;
+    carried->grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    // libtiff's colour conversion delivers black at 0.
+    if (carried->grey && !rgba) carried->grey_photometric = photometric;
   }
 
   try {

@@ -201,7 +201,7 @@ Tiff_plan plan_for(const Hdr_image& image, const Write_source& source, bool floa
   if (p.carried) {
     keep_compression(p, *p.carried);
     p.grey_photometric = p.carried->grey_photometric;
-    p.grey = p.grey_photometric != 0 && channels_equal(image);
+    p.grey = p.carried->grey && channels_equal(image);
   }
   return p;
 }

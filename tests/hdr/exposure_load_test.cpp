@@ -7,14 +7,17 @@
 #include <Imath/half.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/display_convert.h"
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
+#include "core/image_formats.h"
 #include "core/image_load.h"
 #include "tests/support/exif_block_fixture.h"
 #include "tests/support/exr_fixture.h"
@@ -389,45 +392,96 @@ INSTANTIATE_TEST_SUITE_P(Sources, ExposureLoad, ::testing::Range<size_t>(0, sour
                          [](const auto& info) { return std::string(sources()[info.param].name); });
 
 // Photographers export 16-bit TIFFs from their raw converter to merge: the same samples
-// written as 16-bit PNG and as 16-bit TIFF give the same exposure, mid-grey 32768 its
-// middle level 128, not white.
-TEST(ExposureLoad16Bit, TiffGivesTheBytesOfAPngOfTheSameSamples) {
+// written as 16-bit PNG and as 16-bit TIFF, in any TIFF layout, are one photograph: the
+// TIFF's tile gives a photograph's type, and both give the same values, the same display
+// bytes and the same exposure, mid-grey 32768 its middle level 128, not white.
+struct Sixteen_bit_case {
+  const char* name;
+  int channels;  // 1 grey, 3 RGB, 4 RGBA (opaque)
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint32_t tile = 0;
+  uint16_t compression = COMPRESSION_NONE;
+  uint16_t predictor = PREDICTOR_NONE;
+};
+
+class SixteenBitTiff : public ::testing::TestWithParam<Sixteen_bit_case> {};
+
+TEST_P(SixteenBitTiff, IsThePhotographOfAPngOfTheSameSamples) {
+  const Sixteen_bit_case& c = GetParam();
   Temp_dir dir;
-  for (const int channels : {1, 3}) {
-    SCOPED_TRACE(channels);
-    const uint64_t n = uint64_t(k_w) * k_h * channels;
-    std::vector<uint16_t> v(n);
-    for (uint64_t i = 0; i < n; ++i) v[i] = uint16_t(i * 65535 / (n - 1));
-    v[0] = 32768;
-    v[1] = 65535;
-    v[2] = 128;  // half a level: rounds to 0
-    v[3] = 129;  // just over half a level: 1
-    const std::string png_path = dir.file("e.png"), tiff_path = dir.file("e.tif");
-    Png_layout p;
-    p.width = k_w;
-    p.height = k_h;
-    p.channels = channels;
-    p.bits = 16;
-    write_png(png_path, p, v.data());
-    Tiff_layout t =
-        tiff_layout(uint16_t(channels), channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    t.bits = 16;
-    write_tiff(tiff_path, t, v.data());
-    const Outcome from_png = exposure(png_path, k_type_png);
-    const Outcome from_tiff = exposure(tiff_path, k_type_tiff8);
-    ASSERT_EQ(from_tiff.thrown, "");
-    ASSERT_EQ(from_tiff.bytes.size(), from_png.bytes.size());
-    EXPECT_TRUE(from_tiff.bytes == from_png.bytes);
-    const uint64_t plane = uint64_t(k_w) * k_h;
-    const auto sample = [&](uint64_t i) {
-      return int(from_tiff.bytes[(i % channels) * plane + i / channels]);
-    };
-    EXPECT_EQ(sample(0), 128);
-    EXPECT_EQ(sample(1), 255);
-    EXPECT_EQ(sample(2), 0);
+  const int channels = c.channels;
+  const uint64_t n = uint64_t(k_w) * k_h * channels;
+  std::vector<uint16_t> v(n);
+  for (uint64_t i = 0; i < n; ++i) v[i] = uint16_t(i * 65535 / (n - 1));
+  v[0] = 32768;
+  v[1] = 65535;
+  v[2] = 128;  // half a level: rounds to 0
+  v[3] = 129;  // just over half a level: 1
+  if (channels == 4)
+    for (uint64_t i = 3; i < n; i += 4) v[i] = 65535;
+  const std::string png_path = dir.file("e.png"), tiff_path = dir.file("e.tif");
+  Png_layout p;
+  p.width = k_w;
+  p.height = k_h;
+  p.channels = channels;
+  p.bits = 16;
+  write_png(png_path, p, v.data());
+  Tiff_layout t =
+      tiff_layout(uint16_t(channels), channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  t.bits = 16;
+  t.tile = c.tile;
+  t.compression = c.compression;
+  t.predictor = c.predictor;
+  std::vector<uint16_t> stored = v;
+  if (c.planar == PLANARCONFIG_SEPARATE) {
+    t.planar = c.planar;
+    const uint64_t pixels = uint64_t(k_w) * k_h;
+    for (uint64_t i = 0; i < n; ++i) stored[(i % channels) * pixels + i / channels] = v[i];
+  }
+  write_tiff(tiff_path, t, stored.data());
+
+  uint32_t w = 0, h = 0, type = k_type_tiff8;
+  image_format(k_type_tiff8)->probe(tiff_path, w, h, type);
+  ASSERT_EQ(type, uint32_t(k_type_tiff8)) << "a photograph's type";
+  Hdr_image from_png, from_tiff;
+  load_image(from_png, png_path, k_type_png);
+  load_image(from_tiff, tiff_path, type);
+  ASSERT_EQ(from_tiff.size(), from_png.size());
+  for (uint64_t i = 0; i < from_png.size(); ++i)
+    ASSERT_EQ(from_tiff[i], from_png[i]) << "value " << i;
+  Rgb8_image shown_png, shown_tiff;
+  to_display_rgb8(from_png, shown_png, k_type_png);
+  to_display_rgb8(from_tiff, shown_tiff, type);
+  ASSERT_EQ(shown_tiff.size(), shown_png.size());
+  EXPECT_TRUE(std::equal(shown_tiff.begin(), shown_tiff.end(), shown_png.begin()))
+      << "display bytes";
+
+  const Outcome exposure_png = exposure(png_path, k_type_png);
+  const Outcome exposure_tiff = exposure(tiff_path, type);
+  ASSERT_EQ(exposure_tiff.thrown, "");
+  ASSERT_EQ(exposure_tiff.bytes.size(), exposure_png.bytes.size());
+  EXPECT_TRUE(exposure_tiff.bytes == exposure_png.bytes) << "exposure planes";
+  const uint64_t plane = uint64_t(k_w) * k_h;
+  const auto sample = [&](uint64_t i) {
+    return int(exposure_tiff.bytes[(i % channels) * plane + i / channels]);
+  };
+  EXPECT_EQ(sample(0), 128);
+  EXPECT_EQ(sample(1), 255);
+  EXPECT_EQ(sample(2), 0);
+  if (channels != 4) {
     EXPECT_EQ(sample(3), 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SixteenBitTiff,
+    ::testing::Values(Sixteen_bit_case{"grey", 1}, Sixteen_bit_case{"rgb", 3},
+                      Sixteen_bit_case{"rgba_planes", 4, PLANARCONFIG_SEPARATE},
+                      Sixteen_bit_case{"rgb_tiles", 3, PLANARCONFIG_CONTIG, 16},
+                      Sixteen_bit_case{"rgb_deflate_predictor", 3, PLANARCONFIG_CONTIG, 0,
+                                       COMPRESSION_ADOBE_DEFLATE, PREDICTOR_HORIZONTAL},
+                      Sixteen_bit_case{"grey_lzw", 1, PLANARCONFIG_CONTIG, 0, COMPRESSION_LZW}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The message a creation shows for a damaged exposure is the loader's, naming the file.
 TEST(ExposureLoadDamage, CutJpegIsRefusedAsDamagedWithItsPath) {
