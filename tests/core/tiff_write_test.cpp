@@ -348,7 +348,8 @@ TEST(TiffRewrite, TagsLibtiffDoesNotKnowComeBack) {
   Tiff_ptr tif(TIFFOpen(path.c_str(), "r"));
   TIFFSetWarningHandler(quiet);
   ASSERT_TRUE(tif);
-  ASSERT_TRUE(TIFFFieldIsAnonymous(TIFFFindField(tif.get(), 50341, TIFF_ANY)));
+  const TIFFField* print_field = TIFFFindField(tif.get(), 50341, TIFF_ANY);
+  ASSERT_TRUE(print_field && TIFFFieldIsAnonymous(print_field));
   uint32_t count = 0;
   const uint8_t* bytes = nullptr;
   ASSERT_TRUE(TIFFGetField(tif.get(), 50341, &count, &bytes));
@@ -359,7 +360,8 @@ TEST(TiffRewrite, TagsLibtiffDoesNotKnowComeBack) {
   const char* when = nullptr;
   ASSERT_TRUE(TIFFGetField(tif.get(), EXIFTAG_DATETIMEORIGINAL, &when));
   EXPECT_STREQ(when, "2024:01:02 03:04:05");
-  ASSERT_TRUE(TIFFFieldIsAnonymous(TIFFFindField(tif.get(), 65000, TIFF_ANY)));
+  const TIFFField* private_field = TIFFFindField(tif.get(), 65000, TIFF_ANY);
+  ASSERT_TRUE(private_field && TIFFFieldIsAnonymous(private_field));
   uint32_t private_count = 0;
   const uint16_t* private_value = nullptr;
   ASSERT_TRUE(TIFFGetField(tif.get(), 65000, &private_count, &private_value));
