@@ -82,14 +82,19 @@ void expect_layout(TIFF* t, uint16_t bits, uint16_t spp, uint16_t compression, u
   EXPECT_EQ(p, predictor) << "predictor";
 }
 
-// Reads the whole first image's contiguous samples of type T (width x height x spp).
+// Reads the whole first image's contiguous samples of type T (width x height x spp); none
+// when its rows hold another layout.
 template <typename T>
 std::vector<T> read_samples(TIFF* t, uint32_t& width, uint32_t& height, uint16_t spp) {
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
-  std::vector<T> v(size_t(width) * height * spp);
-  for (uint32_t y = 0; y < height; ++y)
-    EXPECT_EQ(TIFFReadScanline(t, v.data() + size_t(y) * width * spp, y, 0), 1);
+  const size_t row = size_t(width) * spp;
+  if (uint64_t(TIFFScanlineSize64(t)) != row * sizeof(T)) {
+    ADD_FAILURE() << "rows of another layout";
+    return {};
+  }
+  std::vector<T> v(row * height);
+  for (uint32_t y = 0; y < height; ++y) EXPECT_EQ(TIFFReadScanline(t, v.data() + row * y, y, 0), 1);
   return v;
 }
 
@@ -99,6 +104,7 @@ void expect_turned_clockwise(const std::vector<T>& before, const std::vector<T>&
                              uint32_t width, uint32_t height, uint16_t spp) {
   ASSERT_EQ(width, k_h);
   ASSERT_EQ(height, k_w);
+  ASSERT_EQ(after.size(), before.size());
   for (uint32_t y = 0; y < k_h; ++y)
     for (uint32_t x = 0; x < k_w; ++x)
       for (uint16_t c = 0; c < spp; ++c)
@@ -271,6 +277,7 @@ Rewrite_row sixteen_bit_grey_row() {
     const std::vector<uint16_t> before = numbered16(1);
     ASSERT_EQ(w, k_w);
     ASSERT_EQ(h, k_h);
+    ASSERT_EQ(after.size(), before.size());
     for (uint32_t y = 0; y < k_h; ++y)
       for (uint32_t x = 0; x < k_w; ++x)
         ASSERT_EQ(after[size_t(y) * k_w + (k_w - 1 - x)], before[size_t(y) * k_w + x])
