@@ -88,6 +88,8 @@ bool take_tag(TIFF* tif, uint32_t tag, Tiff_tag& out) {
   const int readcount = TIFFFieldReadCount(field);
   if (readcount == TIFF_SPP) return false;  // its count follows the samples written
   if (readcount == TIFF_VARIABLE || readcount == TIFF_VARIABLE2 || readcount > 1) {
+    // Set again, the field takes as many values as it writes: only as many as were read.
+    if (readcount > 1 && TIFFFieldWriteCount(field) != readcount) return false;
     void* p = nullptr;
     if (!TIFFGetField(tif, tag, &p)) return false;
     return keep(p, readcount > 1 ? uint64_t(readcount) : 1, Tiff_tag::Kind::array);

@@ -37,6 +37,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/textured_jpeg.h"
 #include "tests/support/thumbnail_files.h"
+#include "tests/support/tiff_fixture.h"
 #include "tests/support/viewer_windows.h"
 
 namespace {
@@ -444,6 +445,36 @@ TEST_F(Grid, CachedThumbnailIsReadWithoutTheImage) {
   EXPECT_EQ(view->icons[0]->thumb_w, 100);
   EXPECT_EQ(view->icons[0]->thumb_h, 50);
   EXPECT_EQ(view->icons[0]->width, 40u);  // the header's size stays
+}
+
+// A 16-bit TIFF's tile cached washed out (under the name of the time when such files were
+// taken for HDR images) is never shown again: the tile is the photograph's, as its 8-bit
+// twin's, and is cached under its own name.
+TEST_F(Grid, SixteenBitTiffTileIsThePhotographOverAnOldWashedOutCache) {
+  const std::string dir = folder("f");
+  Tiff_layout l;
+  l.width = 60;
+  l.height = 40;
+  std::vector<uint16_t> mid(60 * 40 * 3, 32896);  // level 128 of 255
+  std::vector<uint8_t> mid8(60 * 40 * 3, 128);
+  write_tiff(dir + "deep.tif", l, mid.data());
+  l.bits = 8;
+  write_tiff(dir + "flat.tif", l, mid8.data());
+  uint32_t tw = 0, th = 0;
+  fitted_thumbnail_size(60, 40, tw, th);
+  const std::vector<uint8_t> washed_out(size_t(tw) * th * 3, 250);
+  write_jpeg(thumbnail_cache_path(dir + "deep.tif"), washed_out.data(), tw, th);
+  for (int scan = 0; scan < 2; ++scan) {  // the second scan reads the cache
+    SCOPED_TRACE(scan);
+    view->load_directory(dir);
+    ASSERT_EQ(view->icons.size(), 2u);
+    const Icon* deep = view->icons[0]->name == "deep.tif" ? view->icons[0] : view->icons[1];
+    const Icon* flat = deep == view->icons[0] ? view->icons[1] : view->icons[0];
+    EXPECT_EQ(deep->type, uint32_t(k_type_tiff8));
+    ASSERT_FALSE(deep->thumb_pixels.empty());
+    EXPECT_EQ(deep->thumb_pixels, flat->thumb_pixels);
+  }
+  EXPECT_TRUE(file_exists(thumbnail_cache_path(dir + "deep.tif", 1, k_type_tiff8)));
 }
 
 // A cache file cut short decodes with libjpeg's grey fill: the tile takes the full load's
