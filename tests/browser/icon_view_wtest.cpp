@@ -448,33 +448,33 @@ TEST_F(Grid, CachedThumbnailIsReadWithoutTheImage) {
 }
 
 // A 16-bit TIFF's tile cached washed out (under the name of the time when such files were
-// taken for HDR images) is never shown again: the tile is the photograph's, as its 8-bit
-// twin's, and is cached under its own name.
+// taken for HDR images) is never shown again: the tile is the photograph's, and is cached
+// under its own name.
 TEST_F(Grid, SixteenBitTiffTileIsThePhotographOverAnOldWashedOutCache) {
   const std::string dir = folder("f");
+  const std::string path = dir + "deep.tif";
   Tiff_layout l;
   l.width = 60;
   l.height = 40;
-  std::vector<uint16_t> mid(60 * 40 * 3, 32896);  // level 128 of 255
-  std::vector<uint8_t> mid8(60 * 40 * 3, 128);
-  write_tiff(dir + "deep.tif", l, mid.data());
-  l.bits = 8;
-  write_tiff(dir + "flat.tif", l, mid8.data());
-  uint32_t tw = 0, th = 0;
-  fitted_thumbnail_size(60, 40, tw, th);
-  const std::vector<uint8_t> washed_out(size_t(tw) * th * 3, 250);
-  write_jpeg(thumbnail_cache_path(dir + "deep.tif"), washed_out.data(), tw, th);
+  std::vector<uint16_t> ramp(60 * 40 * 3);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint16_t(i * 9);
+  write_tiff(path, l, ramp.data());
+  uint32_t w = 0, h = 0;
+  const Thumbnail_planes photograph = thumbnail_by_full_load(path, k_type_tiff8, w, h);
+  const std::vector<uint8_t> washed_out(size_t(photograph.width) * photograph.height * 3, 250);
+  write_jpeg(thumbnail_cache_path(path), washed_out.data(), photograph.width, photograph.height);
   for (int scan = 0; scan < 2; ++scan) {  // the second scan reads the cache
     SCOPED_TRACE(scan);
     view->load_directory(dir);
-    ASSERT_EQ(view->icons.size(), 2u);
-    const Icon* deep = view->icons[0]->name == "deep.tif" ? view->icons[0] : view->icons[1];
-    const Icon* flat = deep == view->icons[0] ? view->icons[1] : view->icons[0];
-    EXPECT_EQ(deep->type, uint32_t(k_type_tiff8));
-    ASSERT_FALSE(deep->thumb_pixels.empty());
-    EXPECT_EQ(deep->thumb_pixels, flat->thumb_pixels);
+    ASSERT_EQ(view->icons.size(), 1u);
+    const Icon* tile = view->icons[0];
+    EXPECT_EQ(tile->type, uint32_t(k_type_tiff8));
+    ASSERT_EQ(tile->thumb_planes.data.size(), photograph.data.size());
+    // The cache's JPEG rounding aside.
+    for (size_t i = 0; i < photograph.data.size(); ++i)
+      ASSERT_NEAR(int(tile->thumb_planes.data[i]), int(photograph.data[i]), 8) << i;
   }
-  EXPECT_TRUE(file_exists(thumbnail_cache_path(dir + "deep.tif", 1, k_type_tiff8)));
+  EXPECT_TRUE(file_exists(thumbnail_cache_path(path, 1, k_type_tiff8)));
 }
 
 // A cache file cut short decodes with libjpeg's grey fill: the tile takes the full load's
