@@ -464,20 +464,20 @@ void read_planes(Image& image, const std::string& path) {
   // What the image will not hold of the file, and the tags a rewrite of it writes back, for
   // the image type's planes (byte planes feed HDR creation, which writes no file back).
   File_extras extras;
-  std::shared_ptr<Tiff_metadata> carried;
-  uint64_t exif_offset = 0, gps_offset = 0;
-  if constexpr (hdr_image) {
-    extras = file_extras_of(t, l, photometric);
-    carried = std::make_shared<Tiff_metadata>();
-    read_tiff_main_tags(t, *carried);
-    tiff_side_offsets(t, exif_offset, gps_offset);
-    carried->orientation_applied = rgba && carried->orientation <= ORIENTATION_BOTLEFT;
-    carried->grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    // libtiff's colour conversion delivers black at 0.
-    if (carried->grey && !rgba) carried->grey_photometric = photometric;
-  }
-
+  if constexpr (hdr_image) extras = file_extras_of(t, l, photometric);
   try {
+    std::shared_ptr<Tiff_metadata> carried;
+    uint64_t exif_offset = 0, gps_offset = 0;
+    if constexpr (hdr_image) {
+      carried = std::make_shared<Tiff_metadata>();
+      read_tiff_main_tags(t, *carried);
+      tiff_side_offsets(t, exif_offset, gps_offset);
+      carried->orientation_applied = rgba && carried->orientation <= ORIENTATION_BOTLEFT;
+      carried->grey =
+          photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+      // libtiff's colour conversion delivers black at 0.
+      if (carried->grey && !rgba) carried->grey_photometric = photometric;
+    }
     if (rgba) {
       // Looked at first: the scanline reads cannot follow the RGBA reader's strip reads.
       if constexpr (hdr_image)
@@ -503,7 +503,7 @@ void read_planes(Image& image, const std::string& path) {
     image.assign();
     throw;
   } catch (const std::exception&) {
-    // Allocation failures of the planes.
+    // Allocation failures of the planes and of the tags kept.
     image.assign();
     data_error(path);
   }

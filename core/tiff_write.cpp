@@ -3,6 +3,8 @@
 // its sample type, compression and tags.
 #include "core/tiff_write.h"
 
+#include <Imath/half.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -68,12 +70,18 @@ void interleave_row(const Hdr_image& image, uint64_t r, float* out) {
     for (uint32_t c = 0; c < channels; ++c) *out++ = line[x + c * plane];
 }
 
-// A value as a sample of type T, NaN as 0: floats as they are; 8-bit kinds truncated, as
-// this writer always has; wider integers rounded, a 16-bit unsigned one from its place on
-// 0..255 (sixteen_bit_on_byte_range's inverse, exact for every code read).
+template <typename T>
+constexpr bool is_float_sample = std::is_floating_point<T>::value || std::is_same<T, half>::value;
+
+// A value as a sample of type T: floats as they are (half ones no larger than the largest
+// half, which a filter's overshoot must not turn infinite); integers with NaN as 0, 8-bit
+// kinds truncated, as this writer always has, wider ones rounded, a 16-bit unsigned one from
+// its place on 0..255 (sixteen_bit_on_byte_range's inverse, exact for every code read).
 template <typename T>
 T to_sample(float v) {
-  if constexpr (std::is_floating_point<T>::value) {
+  if constexpr (std::is_same<T, half>::value) {
+    return half(v > HALF_MAX ? HALF_MAX : v);
+  } else if constexpr (std::is_floating_point<T>::value) {
     return v;
   } else {
     if (std::isnan(v)) return T(0);
@@ -186,9 +194,10 @@ Tiff_plan plan_for(const Hdr_image& image, const Write_source& source, bool floa
   }
   const bool integer = e.sample_format == SAMPLEFORMAT_UINT || e.sample_format == SAMPLEFORMAT_INT;
   const bool sixteen_bit_photo = e.bits == 16 && e.sample_format == SAMPLEFORMAT_UINT;
+  const bool half_floats = e.bits == 16 && e.sample_format == SAMPLEFORMAT_IEEEFP;
   if (!source.in_place) {
     if (!float_type && image.type == k_type_tiff8 && sixteen_bit_photo) p.bits = 16;
-  } else if (float_type ? integer && (e.bits == 16 || e.bits == 32)
+  } else if (float_type ? half_floats || (integer && (e.bits == 16 || e.bits == 32))
                         : integer && (e.bits == 8 || sixteen_bit_photo)) {
     p.bits = e.bits;
     p.format = e.sample_format;
@@ -217,7 +226,7 @@ void write_samples(const Hdr_image& image, const std::string& temp, const std::s
   const uint64_t rows = uint64_t(height) * uint64_t(image.depth());
   double lo = 0, hi = 0;
   if (p.range_tags) {
-    if constexpr (std::is_floating_point<T>::value) {
+    if constexpr (is_float_sample<T>) {
       value_range(image.data(), p.grey ? image.plane_size() : image.size(), lo, hi);
     } else {
       std::vector<T> row(row_values);
@@ -278,7 +287,9 @@ void write_planned(const Hdr_image& image, const std::string& path, const Tiff_p
   if (image.spectrum() != 3) throw Write_error("Cannot write image data to file: " + path);
   write_file_atomically(path, [&](const std::string& temp) {
     const bool is_signed = p.format == SAMPLEFORMAT_INT;
-    if (p.format == SAMPLEFORMAT_IEEEFP)
+    if (p.format == SAMPLEFORMAT_IEEEFP && p.bits == 16)
+      write_samples<half>(image, temp, path, p);
+    else if (p.format == SAMPLEFORMAT_IEEEFP)
       write_samples<float>(image, temp, path, p);
     else if (p.bits == 8)
       is_signed ? write_samples<int8_t>(image, temp, path, p)

@@ -28,7 +28,8 @@ void write_tiff8(const Hdr_image& image, const std::string& path, const Write_so
 /// Type 6: uncompressed 32-bit float samples, 3 per pixel, photometric RGB, otherwise as
 /// write_tiff8 (the value range without NaN in the sample-value tags). In place, a file of
 /// integer samples (16-bit signed, 32-bit) is written back in its own integer type, each
-/// value rounded; a floating-point one as 32-bit floats; the rest as write_tiff8 in place.
+/// value rounded; one of half floats as half floats (no larger than the largest half), other
+/// floating-point ones as 32-bit floats; the rest as write_tiff8 in place.
 void write_tiff_float_rgb(const Hdr_image& image, const std::string& path,
                           const Write_source& source);
 

@@ -5,6 +5,7 @@
 // photograph still as 16 bits.
 #include "core/tiff_write.h"
 
+#include <Imath/half.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -159,7 +160,12 @@ std::vector<uint8_t> stored_samples(const Layout_case& c, bool separate) {
     uint8_t* p = out.data() + at * bytes;
     if (c.format == SAMPLEFORMAT_IEEEFP) {
       const float v = opaque ? 1.f : float(i) * 0.37f;
-      std::memcpy(p, &v, 4);
+      if (c.bits == 16) {
+        const half h(v);
+        std::memcpy(p, &h, 2);
+      } else {
+        std::memcpy(p, &v, 4);
+      }
       continue;
     }
     const bool is_signed = c.format == SAMPLEFORMAT_INT;
@@ -253,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layout_case{"rgb32_integer", TF, 3, 32, U, RGB, COMPRESSION_NONE},
         Layout_case{"float_deflate_float_predictor", TF, 3, 32, F, RGB, COMPRESSION_ADOBE_DEFLATE,
                     FLOATING},
+        Layout_case{"grey_half_lzw_float_predictor", TF, 1, 16, F, GREY, COMPRESSION_LZW, FLOATING},
         // A lossy coding is not repeated: Deflate keeps the picture as decoded.
         Layout_case{"rgb8_jpeg", T8, 3, 8, U, RGB, COMPRESSION_JPEG, PREDICTOR_NONE,
                     PLANARCONFIG_CONTIG, 0, 0, COMPRESSION_ADOBE_DEFLATE, HORIZONTAL, false}),
