@@ -224,18 +224,17 @@ void read_tiff_main_tags(TIFF* tif, Tiff_metadata& m) {
 
 void read_tiff_side_directories(TIFF* tif, Tiff_metadata& m, uint64_t exif_offset,
                                 uint64_t gps_offset) {
-  std::vector<uint32_t> skipped;  // pointers inside a side directory: none worth a word
   if (exif_offset) {
     m.has_exif = TIFFReadEXIFDirectory(tif, exif_offset) != 0;
     if (m.has_exif)
-      take_tags(tif, m.exif, skipped, false, m.photometric);
+      take_tags(tif, m.exif, m.not_carried, false, m.photometric);
     else
       m.not_carried.push_back(TIFFTAG_EXIFIFD);
   }
   if (gps_offset) {
     m.has_gps = TIFFReadGPSDirectory(tif, gps_offset) != 0;
     if (m.has_gps)
-      take_tags(tif, m.gps, skipped, false, m.photometric);
+      take_tags(tif, m.gps, m.not_carried, false, m.photometric);
     else
       m.not_carried.push_back(TIFFTAG_GPSIFD);
   }
