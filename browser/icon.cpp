@@ -87,8 +87,8 @@ void Icon::show_pixels(std::vector<uint8_t> pixels, int w, int h) {
 }
 
 void Icon::load_thumbnail() {
-  // The cache holds the tile as shown: the file's orientation is part of its name.
-  const std::string cache = thumbnail_cache_path(path, exif_orientation(exif_data()));
+  // The cache holds the tile as shown: the file's orientation and type are part of its name.
+  const std::string cache = thumbnail_cache_path(path, exif_orientation(exif_data()), type);
   if (!cache.empty()) {
     uint32_t w = 0, h = 0, channels = 0;
     if (Rgb_bytes cached = read_jpeg_rgb(cache, w, h, channels)) {

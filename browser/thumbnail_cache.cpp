@@ -45,12 +45,14 @@ uint32_t crc32_of_chunk(std::istream& in, int64_t offset, int64_t size) {
 }
 
 std::string thumbnail_cache_path(const std::string& image_path, const std::string& folder,
-                                 uint32_t orientation) {
+                                 uint32_t orientation, uint32_t type) {
   if (folder.empty() || !is_regular_file(image_path)) return {};
   // Names made before tiles were turned upright hold the stored picture: right only for
-  // files stored upright, which keep their names.
+  // files stored upright, which keep their names. Those made before 16-bit TIFFs were
+  // photographs hold them washed out.
   const std::string ending =
-      orientation_is_normal(orientation) ? ".jpg" : "_o" + std::to_string(orientation) + ".jpg";
+      std::string(type == k_type_tiff8 ? "_p" : "") +
+      (orientation_is_normal(orientation) ? ".jpg" : "_o" + std::to_string(orientation) + ".jpg");
   std::ifstream in(image_path, std::ios::binary);
   if (!in) return {};
   in.seekg(0, std::ios::end);
@@ -72,6 +74,7 @@ std::string thumbnail_cache_path(const std::string& image_path, const std::strin
   return folder + std::to_string(first) + std::to_string(middle) + std::to_string(last) + ending;
 }
 
-std::string thumbnail_cache_path(const std::string& image_path, uint32_t orientation) {
-  return thumbnail_cache_path(image_path, user_data_folder(), orientation);
+std::string thumbnail_cache_path(const std::string& image_path, uint32_t orientation,
+                                 uint32_t type) {
+  return thumbnail_cache_path(image_path, user_data_folder(), orientation, type);
 }

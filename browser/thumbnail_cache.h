@@ -6,6 +6,8 @@
 #include <istream>
 #include <string>
 
+#include "core/hdr_image.h"
+
 /// Bytes in each content sample.
 constexpr int64_t k_cache_sample_bytes = 512;
 
@@ -24,9 +26,12 @@ uint32_t crc32_of_chunk(std::istream& in, int64_t offset, int64_t size);
 /// opened or measured, or folder is empty: such files are neither read from nor written
 /// to the cache. A cache file holds the thumbnail as shown: for a file whose EXIF
 /// orientation (1 to 8) is not 1 the name ends in "_o" + orientation before ".jpg", so a
-/// thumbnail cached sideways before tiles were turned upright is never read again.
+/// thumbnail cached sideways before tiles were turned upright is never read again; the tile
+/// of a TIFF photograph (type 5) ends in "_p" before those, so one of a 16-bit TIFF cached
+/// while such files were taken for HDR images (washed out) is never read again.
 std::string thumbnail_cache_path(const std::string& image_path, const std::string& folder,
-                                 uint32_t orientation = 1);
+                                 uint32_t orientation = 1, uint32_t type = k_type_unassigned);
 
 /// The same in the user-data folder of the root store.
-std::string thumbnail_cache_path(const std::string& image_path, uint32_t orientation = 1);
+std::string thumbnail_cache_path(const std::string& image_path, uint32_t orientation = 1,
+                                 uint32_t type = k_type_unassigned);

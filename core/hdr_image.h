@@ -16,8 +16,8 @@ enum Image_type : uint32_t {
   k_type_png = 2,
   k_type_jpeg = 3,
   k_type_unassigned = 4,  // never given to an image
-  k_type_tiff8 = 5,       // TIFF with at most 8 bits per sample
-  k_type_tiff_float = 6,  // TIFF with more; written as uncompressed 32-bit float
+  k_type_tiff8 = 5,       // TIFF photograph: up to 8 bits, or 16-bit unsigned held on 0..255
+  k_type_tiff_float = 6,  // TIFF of other samples (float, signed, 32-bit); written as float
   k_type_tiff_logluv = 7,
   k_type_tiff_logl = 8,  // read only
   k_type_new_hdr = 9,    // result of HDR creation, no file yet

@@ -16,8 +16,8 @@ using Header_probe = void (*)(const std::string& path, uint32_t& width, uint32_t
 /// Fills image with the file's pixels (any channel count; load_image brings it to three).
 using Image_reader = void (*)(Hdr_image& image, const std::string& path);
 /// A reader straight into byte planes: the same decode, checks and errors, each value as
-/// loaded_value_byte of the one the Image_reader gives (16-bit TIFF samples: scaled onto
-/// 0..255 first, as 16-bit PNG samples are).
+/// loaded_value_byte of the one the Image_reader gives; an HDR TIFF (whatever its row) is
+/// refused, its values being no levels.
 using Byte_reader = void (*)(Rgb8_image& image, const std::string& path);
 
 /// The file an image being written came from, for what a format carries over from it
@@ -46,7 +46,7 @@ struct Image_format {
   Header_probe probe;      // null when the type names no file
   Image_reader read;       // null when the type names no file
   Image_writer write;      // null for read-only types and those that name no file
-  Byte_reader read_bytes;  // into bytes: PNG, JPEG, 8-bit and deeper TIFF; null for the others
+  Byte_reader read_bytes;  // into bytes: PNG, JPEG, every TIFF; null for the others
 };
 
 /// The row of a type code; null for codes that are no image type.

@@ -20,11 +20,12 @@ void load_image(Hdr_image& image, const std::string& path, uint32_t type);
 
 /// load_image as byte planes, as HDR creation merges an exposure: planes receives the three
 /// planes load_image would give, each value as loaded_value_byte (rounded, clamped to
-/// 0..255, NaN as 0), except that 16-bit TIFF samples are scaled onto 0..255 as 16-bit PNG
-/// samples are (sixteen_bit_on_byte_range). The 8-bit types (PNG, JPEG, 8-bit TIFF) and
-/// TIFF of higher depths are decoded straight into the bytes by their readers' byte forms
-/// (same decoder settings, checks and errors); the others through load_image. Throws as load_image
-/// (a damaged JPEG: the same Incomplete_image_error); planes is then left empty or as it was.
+/// 0..255, NaN as 0). PNG, JPEG and TIFF are decoded straight into the bytes by their
+/// readers' byte forms (same decoder settings, checks and errors); the others through
+/// load_image. An HDR TIFF (floating-point, LogLuv, LogL or wide integer samples), whatever
+/// the code given, is refused with Read_error "Cannot use an HDR TIFF (floating-point, LogLuv
+/// or wide integer samples) as an exposure: " + path. Throws as load_image (a damaged JPEG:
+/// the same Incomplete_image_error); planes is then left empty or as it was.
 void load_image_bytes(Rgb8_image& planes, const std::string& path, uint32_t type);
 
 /// load_image for showing: a damaged file comes back with the part that could be decoded,

@@ -8,6 +8,7 @@
 #include "core/batch_refusals.h"
 #include "core/hdr_image.h"
 #include "core/png_metadata.h"
+#include "core/tiff_metadata.h"
 
 namespace {
 
@@ -22,15 +23,17 @@ std::string channel_list(const std::vector<std::string>& names) {
 }
 
 // Whether the writer for type keeps samples of these bits and format exactly: 8-bit files
-// are written as 8 bits, a 16-bit PNG as 16 bits over the file its reader recorded, wider
-// TIFF as 32-bit floats (exact for integers up to 24 bits and for half and single floats),
-// OpenEXR as 32-bit floats too; RGBE and LogLuv keep what their own readers give.
+// are written as 8 bits, a 16-bit PNG as 16 bits over the file its reader recorded, a TIFF
+// photograph in its own 8- or 16-bit integers, wider TIFF samples in their own integer type
+// or as 32-bit floats (both from floats: exact for integers up to 24 bits and for half and
+// single floats), OpenEXR as 32-bit floats too; RGBE and LogLuv keep what their own readers
+// give.
 bool keeps_precision(const File_extras& e, uint32_t type) {
   switch (type) {
     case k_type_png:
       return e.bits <= 8 || dynamic_cast<const Png_metadata*>(e.carried.get());
     case k_type_tiff8:
-      return e.bits <= 8;
+      return e.bits <= 8 || (e.bits == 16 && e.sample_format == SAMPLEFORMAT_UINT);
     case k_type_tiff_float:
     case k_type_exr:  // an OpenEXR UINT channel
       return e.bits <= 8 ||
@@ -63,6 +66,10 @@ std::string rewrite_loss(const File_extras& e, uint32_t type) {
                                                    : "its negative or infinite values");
   if (e.narrowed || !keeps_precision(e, type))
     losses.push_back("the precision of its " + std::to_string(e.bits) + "-bit samples");
+  if (const auto* tiff = dynamic_cast<const Tiff_metadata*>(e.carried.get())) {
+    const std::string tags = tiff_tags_loss(*tiff);
+    if (!tags.empty()) losses.push_back(tags);
+  }
   std::string text;
   for (size_t i = 0; i < losses.size(); ++i)
     text += (i == 0 ? "" : i + 1 == losses.size() ? " and " : ", ") + losses[i];

@@ -1,6 +1,7 @@
 // What writing a file back in its own format would lose: the writers keep three colour
-// channels, 8 bits per sample for 8-bit TIFF, 8 or 16 for PNG, 32-bit floats for float TIFF
-// and OpenEXR, one image per file.
+// channels, 8 or 16 bits per sample for PNG, a TIFF's own integer samples (or 32-bit floats)
+// and the tags its reader carried, OpenEXR's header, half samples and tiles, one image per
+// file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,7 +15,8 @@ struct File_extras;
 /// colours", "its other channels (Z, N.x)", "its extra samples", "its Photoshop layers",
 /// "its parts after the first", "its pages after the first" or "its animation frames after the
 /// first", "its chunks beyond the first 4000", "its negative or infinite values" (for LogLuv
-/// "its colours outside the RGB range"), "the precision of its N-bit samples", joined
+/// "its colours outside the RGB range"), "the precision of its N-bit samples", a TIFF's tags
+/// its writer cannot carry ("its TIFF tags 33550 and 33922"), joined
 /// with ", " and " and "; empty when nothing would be lost (an opaque alpha channel loses
 /// nothing). An OpenEXR file, written back with its header, half samples and tiles, loses
 /// its mipmap or ripmap levels: "its reduced-resolution levels".

@@ -19,6 +19,7 @@
 #include "core/image_errors.h"
 #include "core/image_limits.h"
 #include "core/regular_file.h"
+#include "core/tiff_metadata.h"
 
 namespace {
 
@@ -90,10 +91,10 @@ bool to_planes(const uint8_t* src, uint64_t count, uint32_t stride, T* const* ou
       std::memcpy(&v, src + c * sizeof(S), sizeof(S));
       if constexpr (std::is_same<S, uint8_t>::value && std::is_same<T, uint8_t>::value) {
         out[c][x] = v;
-      } else if constexpr (std::is_same<S, uint16_t>::value && std::is_same<T, uint8_t>::value) {
-        // The byte planes of an exposure: levels of 0..65535 become levels of 0..255, as a
-        // 16-bit PNG's do (the image type keeps the values as stored).
-        out[c][x] = loaded_value_byte(sixteen_bit_on_byte_range(v));
+      } else if constexpr (std::is_same<S, uint16_t>::value) {
+        // A 16-bit photograph: levels of 0..65535 on 0..255 with fractions, as a 16-bit
+        // PNG's (its byte planes the nearest levels).
+        out[c][x] = loaded_sample<T>(sixteen_bit_on_byte_range(v));
       } else if constexpr (std::is_unsigned<S>::value) {  // always in range
         out[c][x] = loaded_sample<T>(float(v));
       } else {
@@ -261,6 +262,16 @@ Sample_findings read_samples(TIFF* tif, const Layout& l, cimg_library::CImg<T>& 
   return found;
 }
 
+// The orientation libtiff's RGBA reader is asked for: upright for the first four codes,
+// which it turns exactly; the others it would only mirror, so they stay as stored, as the
+// samples of every other kind are read.
+uint16_t raster_orientation(TIFF* tif) {
+  uint16_t stored = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &stored);
+  return stored >= ORIENTATION_LEFTTOP && stored <= ORIENTATION_LEFTBOT ? stored
+                                                                        : ORIENTATION_TOPLEFT;
+}
+
 // libtiff's RGBA reader into width x height packed pixels.
 std::unique_ptr<uint32_t[]> read_raster(TIFF* tif, const Layout& l, const std::string& path) {
   char message[1024];
@@ -269,7 +280,7 @@ std::unique_ptr<uint32_t[]> read_raster(TIFF* tif, const Layout& l, const std::s
   std::unique_ptr<uint32_t[]> raster(new (std::nothrow) uint32_t[size_t(n)]);
   if (!raster) data_error(path);
   // Stop at the first bad strip: a failure must be reported, not shown as black rows.
-  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.get(), ORIENTATION_TOPLEFT, 1))
+  if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, raster.get(), raster_orientation(tif), 1))
     data_error(path);
   return raster;
 }
@@ -321,6 +332,22 @@ bool further_page(TIFF* t) {
   return false;
 }
 
+// Samples of a photograph: at most 8 bits, or 16-bit unsigned integers (finer steps of the
+// same range, as a 16-bit PNG's). Floating-point and the other integer kinds hold measured
+// values: an HDR image.
+bool photograph_samples(uint16_t bits, uint16_t format) {
+  return bits < 9 || (bits == 16 && format == SAMPLEFORMAT_UINT);
+}
+
+// A palette's alpha sample, which libtiff's RGBA reader leaves out: true when a pixel is
+// less than opaque (8-bit samples).
+bool palette_alpha_clear(TIFF* tif, const Layout& l, const std::string& path) {
+  cimg_library::CImg<uint8_t> indices(l.width, l.height, 1, 1);
+  Layout indices_only = l;
+  indices_only.keep = 1;
+  return read_samples(tif, indices_only, indices, path).transparent;
+}
+
 // Colour samples per pixel of a photometric interpretation (the rest are extra samples).
 uint32_t colour_samples(uint16_t photometric, uint16_t samples) {
   switch (photometric) {
@@ -370,8 +397,9 @@ void read_tiff_header(const std::string& path, uint32_t& width, uint32_t& height
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) ||
       !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
     throw Read_error("Cannot get resolution of TIFF file: " + path);
-  uint16_t bits = 1;
+  uint16_t bits = 1, format = SAMPLEFORMAT_UINT;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
   const uint16_t compression = compression_of(tif.get());
   const uint16_t photometric = photometric_of(tif.get(), path);
   if (photometric == PHOTOMETRIC_LOGLUV) {
@@ -383,7 +411,7 @@ void read_tiff_header(const std::string& path, uint32_t& width, uint32_t& height
       throw Read_error("Only support SGILOG compressed LogL data: " + path);
     type = k_type_tiff_logl;
   } else {
-    type = bits < 9 ? k_type_tiff8 : k_type_tiff_float;
+    type = photograph_samples(bits, format) ? k_type_tiff8 : k_type_tiff_float;
   }
   width = w;
   height = h;
@@ -391,70 +419,91 @@ void read_tiff_header(const std::string& path, uint32_t& width, uint32_t& height
 
 namespace {
 
-// Image: Hdr_image, or Rgb8_image for byte planes.
+// What the HDR data of a file (LogLuv, LogL, floating-point or wide integer samples) is
+// called when an exposure is read from it.
+[[noreturn]] void not_an_exposure(const std::string& path) {
+  throw Read_error(
+      "Cannot use an HDR TIFF (floating-point, LogLuv or wide integer samples) as an "
+      "exposure: " +
+      path);
+}
+
+// Image: Hdr_image, or Rgb8_image for byte planes (an exposure: photographs only).
 template <typename Image>
 void read_planes(Image& image, const std::string& path) {
-  using T = typename Image::value_type;
+  constexpr bool hdr_image = std::is_same<Image, Hdr_image>::value;
   Tiff_ptr tif = open_tiff(path);
   TIFF* t = tif.get();
   Layout l;
   TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &l.planar);
   TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &l.bits);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &l.format);
   const uint16_t compression = compression_of(t);
   const uint16_t photometric = photometric_of(t, path);
   const bool sgilog = photometric == PHOTOMETRIC_LOGL || photometric == PHOTOMETRIC_LOGLUV;
   if (sgilog) {
     if (!is_sgilog(compression))
       throw Read_error("Only support SGILOG compressed LogLuv data: " + path);
-    // LogLuv turns into RGB in float: byte planes take the float result, rounded.
-    if constexpr (!std::is_same<T, float>::value) {
-      tif.reset();
-      Hdr_image values;
-      read_planes(values, path);
-      image.assign(values.width(), values.height(), 1, values.spectrum());
-      const uint64_t n = values.size();
-      for (uint64_t i = 0; i < n; ++i) image[i] = loaded_sample<T>(values[i]);
-      return;
-    }
     // The codec then delivers 32-bit floats (XYZ, or Y alone).
     if (!TIFFSetField(t, TIFFTAG_SGILOGDATAFMT, SGILOGDATAFMT_FLOAT)) data_error(path);
     TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &l.bits);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &l.format);
   }
+  // Bytes are read for merging and fusing exposures, whose levels an HDR image has not (its
+  // values of 0..1 would become levels 0 and 1).
+  if constexpr (!hdr_image)
+    if (sgilog || !photograph_samples(l.bits, l.format)) not_an_exposure(path);
   if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &l.width) ||
       !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &l.height) || !image_size_ok(l.width, l.height))
     data_error(path);
   TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
-  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &l.format);
   if (l.samples == 0) data_error(path);
   // Grey keeps its one sample whatever extra samples follow it (alpha and others).
   l.keep = colour_samples(photometric, l.samples) < 3 ? 1 : 3;
-  // What the image will not hold of the file, for the image type's planes (byte planes
-  // feed HDR creation, which writes no file back).
-  File_extras extras;
-  if constexpr (std::is_same<Image, Hdr_image>::value) extras = file_extras_of(t, l, photometric);
-
   const bool rgba = !sgilog && needs_rgba_reader(l, photometric);
+  // What the image will not hold of the file, and the tags a rewrite of it writes back, for
+  // the image type's planes (byte planes feed HDR creation, which writes no file back).
+  File_extras extras;
+  if constexpr (hdr_image) extras = file_extras_of(t, l, photometric);
   try {
+    std::shared_ptr<Tiff_metadata> carried;
+    uint64_t exif_offset = 0, gps_offset = 0;
+    if constexpr (hdr_image) {
+      carried = std::make_shared<Tiff_metadata>();
+      read_tiff_main_tags(t, *carried);
+      tiff_side_offsets(t, exif_offset, gps_offset);
+      carried->orientation_applied = rgba && carried->orientation <= ORIENTATION_BOTLEFT;
+      carried->grey =
+          photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+      // libtiff's colour conversion delivers black at 0.
+      if (carried->grey && !rgba) carried->grey_photometric = photometric;
+    }
     if (rgba) {
-      extras.transparent = read_rgba(t, l, image, path);
+      // Looked at first: the scanline reads cannot follow the RGBA reader's strip reads.
+      if constexpr (hdr_image)
+        if (l.alpha >= 0 && photometric == PHOTOMETRIC_PALETTE && l.bits == 8)
+          extras.transparent = palette_alpha_clear(t, l, path);
+      extras.transparent = read_rgba(t, l, image, path) || extras.transparent;
     } else {
       image.assign(l.width, l.height, 1, l.keep);
       const Sample_findings found = read_samples(t, l, image, path);
       extras.clamped = found.clamped;
       extras.transparent = found.transparent;
-      if constexpr (std::is_same<Image, Hdr_image>::value)
+      if constexpr (hdr_image)
         if (photometric == PHOTOMETRIC_LOGLUV && l.keep == 3)
           extras.clamped |= xyz_to_rgb(image) > logluv_rounding(compression);
     }
-    if constexpr (std::is_same<Image, Hdr_image>::value) {
+    if constexpr (hdr_image) {
       extras.more_images = further_page(t) ? 1 : 0;
+      read_tiff_side_directories(t, *carried, exif_offset, gps_offset);
+      extras.carried = std::move(carried);
       image.file_extras = std::move(extras);
     }
   } catch (const Read_error&) {
     image.assign();
     throw;
   } catch (const std::exception&) {
-    // Allocation failures of the planes.
+    // Allocation failures of the planes and of the tags kept.
     image.assign();
     data_error(path);
   }

@@ -38,6 +38,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/textured_jpeg.h"
 #include "tests/support/thumbnail_files.h"
+#include "tests/support/tiff_fixture.h"
 #include "tests/support/viewer_windows.h"
 
 namespace {
@@ -445,6 +446,40 @@ TEST_F(Grid, CachedThumbnailIsReadWithoutTheImage) {
   EXPECT_EQ(view->icons[0]->thumb_w, 100);
   EXPECT_EQ(view->icons[0]->thumb_h, 50);
   EXPECT_EQ(view->icons[0]->width, 40u);  // the header's size stays
+}
+
+// A 16-bit TIFF's tile cached washed out (under the name of the time when such files were
+// taken for HDR images) is never shown again: the tile is the photograph's, and is cached
+// under its own name.
+TEST_F(Grid, SixteenBitTiffTileIsThePhotographOverAnOldWashedOutCache) {
+  const std::string dir = folder("f");
+  const std::string path = dir + "deep.tif";
+  Tiff_layout l;
+  l.width = 60;
+  l.height = 40;
+  std::vector<uint16_t> ramp(60 * 40 * 3);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = uint16_t(i * 9);
+  write_tiff(path, l, ramp.data());
+  uint32_t w = 0, h = 0;
+  const Thumbnail_planes photograph = thumbnail_by_full_load(path, k_type_tiff8, w, h);
+  const std::vector<uint8_t> washed_out(size_t(photograph.width) * photograph.height * 3, 250);
+  write_jpeg(thumbnail_cache_path(path), washed_out.data(), photograph.width, photograph.height);
+  for (int scan = 0; scan < 2; ++scan) {  // the second scan reads the cache
+    SCOPED_TRACE(scan);
+    view->load_directory(dir);
+    ASSERT_EQ(view->icons.size(), 1u);
+    const Icon* tile = view->icons[0];
+    EXPECT_EQ(tile->type, uint32_t(k_type_tiff8));
+    ASSERT_EQ(tile->thumb_planes.data.size(), photograph.data.size());
+    // The cache's JPEG rounding aside: the photograph's brightness, not the old tile's.
+    double shown = 0, expected = 0;
+    for (size_t i = 0; i < photograph.data.size(); ++i) {
+      shown += tile->thumb_planes.data[i];
+      expected += photograph.data[i];
+    }
+    EXPECT_NEAR(shown / photograph.data.size(), expected / photograph.data.size(), 2.0);
+  }
+  EXPECT_TRUE(file_exists(thumbnail_cache_path(path, 1, k_type_tiff8)));
 }
 
 // A cache file cut short decodes with libjpeg's grey fill: the tile takes the full load's

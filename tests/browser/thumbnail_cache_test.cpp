@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "browser/thumbnail_cache.h"
+
+#include "core/hdr_image.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -110,6 +112,21 @@ TEST(CacheName, TurnedFilesGetTheirOrientationInTheName) {
       EXPECT_EQ(thumbnail_cache_path(path, "/c/", code),
                 stem + "_o" + std::to_string(code) + ".jpg");
   }
+}
+
+// A TIFF photograph's tile is named apart ("_p" before the orientation's ending), so that a
+// 16-bit one's tile cached washed out, when such files were taken for HDR images, is never
+// read again; other types keep their names.
+TEST(CacheName, TiffPhotographTilesGetTheirOwnName) {
+  Temp_dir dir;
+  const std::string path = dir.file("photo.tif");
+  ASSERT_TRUE(write_file_bytes(path, content(4000, 5)));
+  const std::string plain = thumbnail_cache_path(path, "/c/");
+  const std::string stem = plain.substr(0, plain.size() - 4);
+  EXPECT_EQ(thumbnail_cache_path(path, "/c/", 1, k_type_tiff8), stem + "_p.jpg");
+  EXPECT_EQ(thumbnail_cache_path(path, "/c/", 6, k_type_tiff8), stem + "_p_o6.jpg");
+  for (const uint32_t type : {k_type_tiff_float, k_type_tiff_logluv, k_type_jpeg, k_type_png})
+    EXPECT_EQ(thumbnail_cache_path(path, "/c/", 1, type), plain) << type;
 }
 
 TEST(CacheName, UnopenableFileOrNoFolderGivesNoName) {

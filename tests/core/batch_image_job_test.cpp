@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Exif_batch_case{"resize_beside_the_source", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Image_batch, SixteenBitTiffComesBackAsFloatTiff) {
+// A 16-bit TIFF photograph resized into another folder stays a 16-bit photograph (a float
+// file of 0..65535 would show white elsewhere), its values rounded to the nearest code.
+TEST(Image_batch, SixteenBitTiffComesBackAsSixteenBitTiff) {
   Temp_dir src, dst;
   Scripted_messages messages;
   Tiff_layout layout;
@@ -152,17 +154,22 @@ TEST(Image_batch, SixteenBitTiffComesBackAsFloatTiff) {
   layout.bits = 16;
   std::vector<uint16_t> samples(k_w * k_h * 3, 40000);
   write_tiff(src.file("deep.tif"), layout, samples.data());
-  ASSERT_EQ(
-      run_image_batch({entry(src.file("deep.tif"), k_type_tiff_float)}, halving_job(dst.path())),
-      1);
+  ASSERT_EQ(run_image_batch({entry(src.file("deep.tif"), k_type_tiff8)}, halving_job(dst.path())),
+            1);
   TIFF* tif = TIFFOpen(dst.file("deep_resize.tif").c_str(), "r");
   ASSERT_NE(tif, nullptr);
   uint16_t bits = 0, format = 0;
+  uint32_t width = 0;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  std::vector<uint16_t> row(size_t(width) * 3);
+  const bool read = TIFFReadScanline(tif, row.data(), 0, 0) == 1;
   TIFFClose(tif);
-  EXPECT_EQ(bits, 32);
-  EXPECT_EQ(format, SAMPLEFORMAT_IEEEFP);
+  EXPECT_EQ(bits, 16);
+  EXPECT_EQ(format, SAMPLEFORMAT_UINT);
+  ASSERT_TRUE(read);
+  for (const uint16_t v : row) ASSERT_EQ(v, 40000);
 }
 
 TEST(Image_batch, UnreadableFileIsNamedAndTheBatchGoesOn) {

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Detect_case{"a.hdr", k_type_rgbe}, Detect_case{"a.RGBE", k_type_rgbe},
         Detect_case{"a.pic", k_type_rgbe}, Detect_case{"a.exr", k_type_exr},
         Detect_case{"a.b.c.exr", k_type_exr}, Detect_case{".hdr", k_type_rgbe},
-        Detect_case{"IMAGE.TIFF", k_type_tiff8, 8}, Detect_case{"deep.tif", k_type_tiff_float, 16},
+        Detect_case{"IMAGE.TIFF", k_type_tiff8, 8}, Detect_case{"sixteen.tif", k_type_tiff8, 16},
         Detect_case{"float.tif", k_type_tiff_float, 32}, Detect_case{"photo.jpg2", k_unsupported},
         Detect_case{"image.tiff2", k_unsupported}, Detect_case{"image", k_unsupported},
         Detect_case{"image.", k_unsupported}, Detect_case{"a.jp", k_unsupported},

@@ -95,11 +95,10 @@ TEST_P(FormatRow, EveryExtensionLeadsBackToTheRowOrItsFamily) {
   }
   EXPECT_EQ(r.probe == nullptr, r.extensions[0] == nullptr) << "a file type has a probe";
   EXPECT_EQ(r.read == nullptr, r.extensions[0] == nullptr) << "a file type has a reader";
-  // 8-bit files reach HDR creation's byte planes without a float image; so do the TIFFs
-  // of higher depths, whose 16-bit samples only their reader can scale as a 16-bit PNG's.
-  EXPECT_EQ(r.read_bytes != nullptr,
-            r.read != nullptr && (!r.hdr || r.type == uint32_t(k_type_tiff_float)))
-      << "an 8-bit or deeper TIFF file type is read straight into bytes";
+  // 8-bit files reach HDR creation's byte planes without a float image; every TIFF goes to
+  // its reader, which refuses HDR data whatever code the file was given.
+  EXPECT_EQ(r.read_bytes != nullptr, r.read != nullptr && (!r.hdr || r.type_from_tags))
+      << "an 8-bit file type or a TIFF is read straight into bytes";
   EXPECT_EQ(is_hdr_type(r.type), r.hdr);
   EXPECT_EQ(is_writable_type(r.type), r.write != nullptr);
 }

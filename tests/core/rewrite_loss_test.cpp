@@ -157,6 +157,15 @@ Tiff_layout tiff_layout(uint16_t samples_per_pixel, uint16_t bits, uint16_t form
   return l;
 }
 
+// An 8-bit palette image with an alpha sample, opaque but at pixel 7 (alpha7 there).
+void palette_tiff(const std::string& path, uint8_t alpha7) {
+  Tiff_layout l = tiff_layout(2, 8, SAMPLEFORMAT_UINT, {EXTRASAMPLE_UNASSALPHA});
+  l.photometric = PHOTOMETRIC_PALETTE;
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 256; ++i) l.colormap.push_back(uint16_t(((i * (c + 1)) % 256) * 257));
+  write_tiff(path, l, samples<uint8_t>(2, true, 255, alpha7).data());
+}
+
 Exr_layout exr_layout() {
   Exr_layout l;
   l.width = int(k_w);
@@ -492,6 +501,56 @@ const Loss_case k_cases[] = {
        write_tiff(p, tiff_layout(3, 16, SAMPLEFORMAT_UINT, {}), d.data());
      },
      ""},
+    // A 16-bit photograph is written back in its own 16-bit integers.
+    {"TiffRgb16Photograph", k_type_tiff8,
+     [](const std::string& p) {
+       const auto d = samples<uint16_t>(3, false, 0, 0);
+       write_tiff(p, tiff_layout(3, 16, SAMPLEFORMAT_UINT, {}), d.data());
+     },
+     ""},
+    // libtiff's colour conversion shows a palette's colours but not its alpha sample.
+    {"TiffPaletteAlphaOneClearPixel", k_type_tiff8,
+     [](const std::string& p) { palette_tiff(p, 0); }, k_transparency},
+    {"TiffPaletteAlphaOpaque", k_type_tiff8, [](const std::string& p) { palette_tiff(p, 255); },
+     ""},
+    // Tags the writer cannot carry, by number: georeferencing a turn would falsify, a
+    // directory of further images, an EXIF directory that cannot be read.
+    {"TiffGeoreferenced", k_type_tiff8,
+     [](const std::string& p) {
+       Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
+       l.tags = [](TIFF* t) {
+         static char scale_name[] = "ModelPixelScale", tie_name[] = "ModelTiepoint";
+         const TIFFFieldInfo fields[] = {
+             {33550, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, scale_name},
+             {33922, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, tie_name}};
+         TIFFMergeFieldInfo(t, fields, 2);
+         const double scale[3] = {0.5, 0.5, 0}, tie[6] = {0, 0, 0, 440720, 3751320, 0};
+         TIFFSetField(t, 33550, uint32_t(3), scale);
+         TIFFSetField(t, 33922, uint32_t(6), tie);
+       };
+       write_tiff(p, l, samples<uint8_t>(3, false, 0, 0).data());
+     },
+     "its TIFF tags 33550 and 33922"},
+    {"TiffSubImage", k_type_tiff8,
+     [](const std::string& p) {
+       Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
+       // The page written next hangs from the first instead of following it.
+       l.tags = [](TIFF* t) {
+         const uint64_t offsets[1] = {0};
+         TIFFSetField(t, TIFFTAG_SUBIFD, 1, offsets);
+       };
+       l.pages = 2;
+       l.later_subfile_type = FILETYPE_REDUCEDIMAGE;
+       write_tiff(p, l, samples<uint8_t>(3, false, 0, 0).data());
+     },
+     "its TIFF tag 330"},
+    {"TiffExifDirectoryUnreadable", k_type_tiff8,
+     [](const std::string& p) {
+       Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
+       l.tags = [](TIFF* t) { TIFFSetField(t, TIFFTAG_EXIFIFD, uint64_t(0x7ffffff0)); };
+       write_tiff(p, l, samples<uint8_t>(3, false, 0, 0).data());
+     },
+     "its TIFF tag 34665"},
     {"TiffFloatPlanarHalfClear", k_type_tiff_float,
      [](const std::string& p) {
        // Plane after plane: the alpha plane is the fourth.

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <type_traits>
 
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
+#include "core/image_limits.h"
 #include "core/image_load.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tiff_fixture.h"
@@ -55,7 +57,8 @@ class TiffRead : public ::testing::Test {
   Temp_dir dir;
 };
 
-// Interleaved layouts: every channel kept (up to three) must equal the stored samples.
+// Interleaved layouts: every channel kept (up to three) must equal the stored samples (16-bit
+// unsigned ones on 0..255, as a 16-bit PNG's).
 struct Sample_case {
   const char* name;
   uint16_t samples, bits, format, photometric, planar;
@@ -78,6 +81,7 @@ void check_samples(const Hdr_image& img, const std::vector<T>& data, const Sampl
       const uint64_t at = c.planar == PLANARCONFIG_SEPARATE ? src * n + i : i * c.samples + src;
       double expected = double(data[at]);
       expected = std::min<double>(std::max(expected, 0.0), std::numeric_limits<float>::max());
+      if (std::is_same<T, uint16_t>::value) expected = sixteen_bit_on_byte_range(data[at]);
       ASSERT_EQ(img.data()[i + ch * n], float(expected))
           << c.name << " pixel " << i << " ch " << ch;
     }
@@ -150,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
         Sample_case{"grey_alpha_extra_float_planes", 3, 32, F, GREY, SEP, 0, NONE,
                     k_type_tiff_float},
         Sample_case{"rgba8", 4, 8, U, RGB, CONTIG, 0, ZIP, k_type_tiff8},
-        Sample_case{"rgb16", 3, 16, U, RGB, CONTIG, 0, NONE, k_type_tiff_float},
-        Sample_case{"rgb16_planes", 3, 16, U, RGB, SEP, 0, LZW, k_type_tiff_float},
+        Sample_case{"rgb16", 3, 16, U, RGB, CONTIG, 0, NONE, k_type_tiff8},
+        Sample_case{"rgb16_planes", 3, 16, U, RGB, SEP, 0, LZW, k_type_tiff8},
         Sample_case{"grey16_signed", 1, 16, I, GREY, CONTIG, 0, NONE, k_type_tiff_float},
-        Sample_case{"cmyk16", 4, 16, U, PHOTOMETRIC_SEPARATED, CONTIG, 0, NONE, k_type_tiff_float},
+        Sample_case{"cmyk16", 4, 16, U, PHOTOMETRIC_SEPARATED, CONTIG, 0, NONE, k_type_tiff8},
         Sample_case{"float", 3, 32, F, RGB, CONTIG, 0, NONE, k_type_tiff_float},
         Sample_case{"float_tiles", 3, 32, F, RGB, CONTIG, 16, ZIP, k_type_tiff_float},
         Sample_case{"float_tiled_planes", 3, 32, F, RGB, SEP, 16, NONE, k_type_tiff_float},

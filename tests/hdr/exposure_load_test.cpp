@@ -1,19 +1,23 @@
 // An exposure's 8-bit planes, decoded straight from an 8-bit file, against what loading the
 // file into the image type and rounding every value gives: the same bytes for every layout
-// of JPEG, PNG and 8-bit TIFF (and for HDR sources; 16-bit TIFF scaled as 16-bit PNG), the
-// same exception with the same text for every file that cannot be read.
+// of JPEG, PNG and 8- and 16-bit TIFF (and for HDR sources but TIFF), the same exception with
+// the same text for every file that cannot be read; an HDR TIFF is refused.
 #include "hdr/exposure_load.h"
 
+#include <Imath/half.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/display_convert.h"
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
+#include "core/image_formats.h"
 #include "core/image_load.h"
 #include "tests/support/exif_block_fixture.h"
 #include "tests/support/exr_fixture.h"
@@ -47,9 +51,8 @@ std::string thrown_text(const std::function<void()>& load) {
   return {};
 }
 
-// Today's path: the image type, then each value rounded to the nearest level in 0..255,
-// one level being level loaded values.
-Outcome load_then_round(const std::string& path, uint32_t type, float level) {
+// Today's path: the image type, then each value rounded to the nearest level in 0..255.
+Outcome load_then_round(const std::string& path, uint32_t type) {
   Outcome o;
   Hdr_image image;
   o.thrown = thrown_text([&] { load_image(image, path, type); });
@@ -58,7 +61,7 @@ Outcome load_then_round(const std::string& path, uint32_t type, float level) {
   o.height = image.height();
   o.spectrum = image.spectrum();
   for (uint64_t i = 0; i < image.size(); ++i) {
-    const float v = image[i] / level;
+    const float v = image[i];
     o.bytes.push_back(!(v > 0.f) ? 0 : (v >= 255.f ? 255 : uint8_t(std::lround(v))));
   }
   return o;
@@ -134,9 +137,28 @@ void tiff(const std::string& path, Tiff_layout l) {
     for (int c = 0; c < 3; ++c)
       for (int i = 0; i < (1 << l.bits); ++i)
         l.colormap.push_back(uint16_t(((i * (c + 3)) % 256) * 257));
+  if (l.bits == 16 && l.sample_format == SAMPLEFORMAT_IEEEFP) {
+    std::vector<half> v(n);
+    for (uint64_t i = 0; i < n; ++i) v[i] = half(float(i % 300) / 256.f);
+    write_tiff(path, l, v.data());
+    return;
+  }
   if (l.bits == 16) {
     std::vector<uint16_t> v(n);
     for (uint64_t i = 0; i < n; ++i) v[i] = uint16_t(i * 977);
+    write_tiff(path, l, v.data());
+    return;
+  }
+  if (l.bits == 32 && l.sample_format == SAMPLEFORMAT_IEEEFP) {
+    // An HDR image's values: mostly within 0..1, some above.
+    std::vector<float> v(n);
+    for (uint64_t i = 0; i < n; ++i) v[i] = float(i % 300) / 256.f;
+    write_tiff(path, l, v.data());
+    return;
+  }
+  if (l.bits == 32) {
+    std::vector<uint32_t> v(n);
+    for (uint64_t i = 0; i < n; ++i) v[i] = uint32_t(i * 2654435761u);
     write_tiff(path, l, v.data());
     return;
   }
@@ -152,8 +174,9 @@ std::string stray_marker(std::string bytes) {
   return bytes;
 }
 
-// What loading the file gives: its planes, a refusal, or whichever the loader's rule says.
-enum class Expect { planes, refusal, as_loader };
+// What loading the file gives: its planes, a refusal, or whichever the loader's rule says;
+// for an HDR TIFF, a refusal by the exposure path alone (the loader reads it as an image).
+enum class Expect { planes, refusal, as_loader, hdr_refusal };
 
 struct Source_case {
   const char* name;
@@ -161,9 +184,6 @@ struct Source_case {
   uint32_t type;
   std::function<void(const std::string&)> write;
   Expect expect;
-  // The loaded values of one 8-bit level: 257 for 16-bit TIFF, whose samples load as
-  // stored (0..65535) yet enter the exposure on 0..255, as a 16-bit PNG's do.
-  float level = 1.f;
 };
 
 const std::vector<Source_case>& sources() {
@@ -248,14 +268,15 @@ const std::vector<Source_case>& sources() {
                  Expect::planes});
     c.push_back({"tiff_palette", ".tif", T, tif(1, PHOTOMETRIC_PALETTE, nullptr), Expect::planes});
     c.push_back({"tiff_cmyk", ".tif", T, tif(4, PHOTOMETRIC_SEPARATED, nullptr), Expect::planes});
-    // A file that changed since its header was read: read by what it holds now.
+    // A file that changed since its header was read: read by what it holds now, which is
+    // no exposure.
     c.push_back({"tiff_logl_named_8bit", ".tif", T,
                  [](const std::string& p) {
                    std::vector<float> y(uint64_t(k_w) * k_h);
                    for (size_t i = 0; i < y.size(); ++i) y[i] = 0.37f * float(i % 700);
                    write_tiff_logl(p, k_w, k_h, y.data());
                  },
-                 Expect::planes});
+                 Expect::hdr_refusal});
     c.push_back({"tiff_corrupt_strip", ".tif", T,
                  [](const std::string& p) {
                    Tiff_layout l = tiff_layout(3, RGB);
@@ -285,32 +306,49 @@ const std::vector<Source_case>& sources() {
                    write_exr(p, l, {{"R", r.data()}, {"G", g.data()}, {"B", b.data()}});
                  },
                  Expect::planes});
-    const uint32_t T16 = k_type_tiff_float;
-    c.push_back({"tiff_16bit", ".tif", T16, tif(3, RGB, [](Tiff_layout& l) { l.bits = 16; }),
-                 Expect::planes, 257.f});
-    c.push_back({"tiff_16bit_grey", ".tif", T16, tif(1, GREY, [](Tiff_layout& l) { l.bits = 16; }),
-                 Expect::planes, 257.f});
-    c.push_back({"tiff_16bit_rgba_planes", ".tif", T16,
+    // 16-bit photographs: their samples on 0..255 with fractions, as a 16-bit PNG's.
+    c.push_back({"tiff_16bit", ".tif", T, tif(3, RGB, [](Tiff_layout& l) { l.bits = 16; }),
+                 Expect::planes});
+    c.push_back({"tiff_16bit_grey", ".tif", T, tif(1, GREY, [](Tiff_layout& l) { l.bits = 16; }),
+                 Expect::planes});
+    c.push_back({"tiff_16bit_rgba_planes", ".tif", T,
                  tif(4, RGB,
                      [](Tiff_layout& l) {
                        l.bits = 16;
                        l.planar = PLANARCONFIG_SEPARATE;
                      }),
-                 Expect::planes, 257.f});
-    c.push_back({"tiff_16bit_tiles", ".tif", T16,
+                 Expect::planes});
+    c.push_back({"tiff_16bit_tiles", ".tif", T,
                  tif(3, RGB,
                      [](Tiff_layout& l) {
                        l.bits = 16;
                        l.tile = 16;
                      }),
-                 Expect::planes, 257.f});
-    c.push_back({"tiff_16bit_signed", ".tif", T16,
-                 tif(1, GREY,
-                     [](Tiff_layout& l) {
-                       l.bits = 16;
-                       l.sample_format = SAMPLEFORMAT_INT;
-                     }),
                  Expect::planes});
+    // HDR TIFFs, by the type their header gives and by a stale photograph's type.
+    const uint32_t H = k_type_tiff_float;
+    auto sample_kind = [](uint16_t bits, uint16_t format) {
+      return [=](Tiff_layout& l) {
+        l.bits = bits;
+        l.sample_format = format;
+      };
+    };
+    const uint16_t F = SAMPLEFORMAT_IEEEFP, I = SAMPLEFORMAT_INT, U = SAMPLEFORMAT_UINT;
+    c.push_back({"tiff_float", ".tif", H, tif(3, RGB, sample_kind(32, F)), Expect::hdr_refusal});
+    c.push_back(
+        {"tiff_float_named_8bit", ".tif", T, tif(3, RGB, sample_kind(32, F)), Expect::hdr_refusal});
+    c.push_back(
+        {"tiff_half_grey", ".tif", H, tif(1, GREY, sample_kind(16, F)), Expect::hdr_refusal});
+    c.push_back(
+        {"tiff_16bit_signed", ".tif", H, tif(1, GREY, sample_kind(16, I)), Expect::hdr_refusal});
+    c.push_back(
+        {"tiff_32bit_integer", ".tif", H, tif(3, RGB, sample_kind(32, U)), Expect::hdr_refusal});
+    c.push_back({"tiff_logluv", ".tif", k_type_tiff_logluv,
+                 [](const std::string& p) {
+                   std::vector<float> xyz(uint64_t(k_w) * k_h * 3, 0.25f);
+                   write_tiff_logluv(p, k_w, k_h, xyz.data());
+                 },
+                 Expect::hdr_refusal});
     return c;
   }();
   return cases;
@@ -325,7 +363,18 @@ TEST_P(ExposureLoad, PlanesAndRefusalsAreThoseOfLoadingThenRounding) {
   c.write(path);
   if (HasFatalFailure()) return;
 
-  const Outcome expected = load_then_round(path, c.type, c.level);
+  const Outcome expected = load_then_round(path, c.type);
+  if (c.expect == Expect::hdr_refusal) {
+    // Its values of 0..1 would be levels 0 and 1: the merge and the fusion must not see them.
+    ASSERT_EQ(expected.thrown, "");
+    const Outcome got = exposure(path, c.type);
+    EXPECT_EQ(got.thrown,
+              "Read_error: Cannot use an HDR TIFF (floating-point, LogLuv or wide integer "
+              "samples) as an exposure: " +
+                  path);
+    EXPECT_TRUE(got.bytes.empty());
+    return;
+  }
   if (c.expect != Expect::as_loader) {
     ASSERT_EQ(expected.thrown.empty(), c.expect == Expect::planes) << expected.thrown;
   }
@@ -343,45 +392,96 @@ INSTANTIATE_TEST_SUITE_P(Sources, ExposureLoad, ::testing::Range<size_t>(0, sour
                          [](const auto& info) { return std::string(sources()[info.param].name); });
 
 // Photographers export 16-bit TIFFs from their raw converter to merge: the same samples
-// written as 16-bit PNG and as 16-bit TIFF give the same exposure, mid-grey 32768 its
-// middle level 128, not white.
-TEST(ExposureLoad16Bit, TiffGivesTheBytesOfAPngOfTheSameSamples) {
+// written as 16-bit PNG and as 16-bit TIFF, in any TIFF layout, are one photograph: the
+// TIFF's tile gives a photograph's type, and both give the same values, the same display
+// bytes and the same exposure, mid-grey 32768 its middle level 128, not white.
+struct Sixteen_bit_case {
+  const char* name;
+  int channels;  // 1 grey, 3 RGB, 4 RGBA (opaque)
+  uint16_t planar = PLANARCONFIG_CONTIG;
+  uint32_t tile = 0;
+  uint16_t compression = COMPRESSION_NONE;
+  uint16_t predictor = PREDICTOR_NONE;
+};
+
+class SixteenBitTiff : public ::testing::TestWithParam<Sixteen_bit_case> {};
+
+TEST_P(SixteenBitTiff, IsThePhotographOfAPngOfTheSameSamples) {
+  const Sixteen_bit_case& c = GetParam();
   Temp_dir dir;
-  for (const int channels : {1, 3}) {
-    SCOPED_TRACE(channels);
-    const uint64_t n = uint64_t(k_w) * k_h * channels;
-    std::vector<uint16_t> v(n);
-    for (uint64_t i = 0; i < n; ++i) v[i] = uint16_t(i * 65535 / (n - 1));
-    v[0] = 32768;
-    v[1] = 65535;
-    v[2] = 128;  // half a level: rounds to 0
-    v[3] = 129;  // just over half a level: 1
-    const std::string png_path = dir.file("e.png"), tiff_path = dir.file("e.tif");
-    Png_layout p;
-    p.width = k_w;
-    p.height = k_h;
-    p.channels = channels;
-    p.bits = 16;
-    write_png(png_path, p, v.data());
-    Tiff_layout t =
-        tiff_layout(uint16_t(channels), channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    t.bits = 16;
-    write_tiff(tiff_path, t, v.data());
-    const Outcome from_png = exposure(png_path, k_type_png);
-    const Outcome from_tiff = exposure(tiff_path, k_type_tiff_float);
-    ASSERT_EQ(from_tiff.thrown, "");
-    ASSERT_EQ(from_tiff.bytes.size(), from_png.bytes.size());
-    EXPECT_TRUE(from_tiff.bytes == from_png.bytes);
-    const uint64_t plane = uint64_t(k_w) * k_h;
-    const auto sample = [&](uint64_t i) {
-      return int(from_tiff.bytes[(i % channels) * plane + i / channels]);
-    };
-    EXPECT_EQ(sample(0), 128);
-    EXPECT_EQ(sample(1), 255);
-    EXPECT_EQ(sample(2), 0);
+  const int channels = c.channels;
+  const uint64_t n = uint64_t(k_w) * k_h * channels;
+  std::vector<uint16_t> v(n);
+  for (uint64_t i = 0; i < n; ++i) v[i] = uint16_t(i * 65535 / (n - 1));
+  v[0] = 32768;
+  v[1] = 65535;
+  v[2] = 128;  // half a level: rounds to 0
+  v[3] = 129;  // just over half a level: 1
+  if (channels == 4)
+    for (uint64_t i = 3; i < n; i += 4) v[i] = 65535;
+  const std::string png_path = dir.file("e.png"), tiff_path = dir.file("e.tif");
+  Png_layout p;
+  p.width = k_w;
+  p.height = k_h;
+  p.channels = channels;
+  p.bits = 16;
+  write_png(png_path, p, v.data());
+  Tiff_layout t =
+      tiff_layout(uint16_t(channels), channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  t.bits = 16;
+  t.tile = c.tile;
+  t.compression = c.compression;
+  t.predictor = c.predictor;
+  std::vector<uint16_t> stored = v;
+  if (c.planar == PLANARCONFIG_SEPARATE) {
+    t.planar = c.planar;
+    const uint64_t pixels = uint64_t(k_w) * k_h;
+    for (uint64_t i = 0; i < n; ++i) stored[(i % channels) * pixels + i / channels] = v[i];
+  }
+  write_tiff(tiff_path, t, stored.data());
+
+  uint32_t w = 0, h = 0, type = k_type_tiff8;
+  image_format(k_type_tiff8)->probe(tiff_path, w, h, type);
+  ASSERT_EQ(type, uint32_t(k_type_tiff8)) << "a photograph's type";
+  Hdr_image from_png, from_tiff;
+  load_image(from_png, png_path, k_type_png);
+  load_image(from_tiff, tiff_path, type);
+  ASSERT_EQ(from_tiff.size(), from_png.size());
+  for (uint64_t i = 0; i < from_png.size(); ++i)
+    ASSERT_EQ(from_tiff[i], from_png[i]) << "value " << i;
+  Rgb8_image shown_png, shown_tiff;
+  to_display_rgb8(from_png, shown_png, k_type_png);
+  to_display_rgb8(from_tiff, shown_tiff, type);
+  ASSERT_EQ(shown_tiff.size(), shown_png.size());
+  EXPECT_TRUE(std::equal(shown_tiff.begin(), shown_tiff.end(), shown_png.begin()))
+      << "display bytes";
+
+  const Outcome exposure_png = exposure(png_path, k_type_png);
+  const Outcome exposure_tiff = exposure(tiff_path, type);
+  ASSERT_EQ(exposure_tiff.thrown, "");
+  ASSERT_EQ(exposure_tiff.bytes.size(), exposure_png.bytes.size());
+  EXPECT_TRUE(exposure_tiff.bytes == exposure_png.bytes) << "exposure planes";
+  const uint64_t plane = uint64_t(k_w) * k_h;
+  const auto sample = [&](uint64_t i) {
+    return int(exposure_tiff.bytes[(i % channels) * plane + i / channels]);
+  };
+  EXPECT_EQ(sample(0), 128);
+  EXPECT_EQ(sample(1), 255);
+  EXPECT_EQ(sample(2), 0);
+  if (channels != 4) {
     EXPECT_EQ(sample(3), 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SixteenBitTiff,
+    ::testing::Values(Sixteen_bit_case{"grey", 1}, Sixteen_bit_case{"rgb", 3},
+                      Sixteen_bit_case{"rgba_planes", 4, PLANARCONFIG_SEPARATE},
+                      Sixteen_bit_case{"rgb_tiles", 3, PLANARCONFIG_CONTIG, 16},
+                      Sixteen_bit_case{"rgb_deflate_predictor", 3, PLANARCONFIG_CONTIG, 0,
+                                       COMPRESSION_ADOBE_DEFLATE, PREDICTOR_HORIZONTAL},
+                      Sixteen_bit_case{"grey_lzw", 1, PLANARCONFIG_CONTIG, 0, COMPRESSION_LZW}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The message a creation shows for a damaged exposure is the loader's, naming the file.
 TEST(ExposureLoadDamage, CutJpegIsRefusedAsDamagedWithItsPath) {

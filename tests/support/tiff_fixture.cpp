@@ -61,6 +61,8 @@ void write_page(TIFF* t, const Tiff_layout& l, const void* data) {
   if (l.write_photometric)
     check(TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.photometric), "photometric");
   check(TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression), "compression");
+  if (l.predictor != PREDICTOR_NONE)
+    check(TIFFSetField(t, TIFFTAG_PREDICTOR, l.predictor), "predictor");
   if (!l.extra_samples.empty())
     check(TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(l.extra_samples.size()),
                        l.extra_samples.data()),
@@ -108,11 +110,31 @@ void write_page(TIFF* t, const Tiff_layout& l, const void* data) {
     }
 }
 
+// A side directory made by create and filled by set; returns its offset.
+uint64_t write_side_directory(TIFF* t, int (*create)(TIFF*),
+                              const std::function<void(TIFF*)>& set) {
+  check(create(t) == 0, "side directory");
+  set(t);
+  uint64_t offset = 0;
+  check(TIFFWriteCustomDirectory(t, &offset), "side directory");
+  TIFFFreeDirectory(t);
+  return offset;
+}
+
 }  // namespace
 
 void write_tiff(const std::string& path, const Tiff_layout& l, const void* data) {
   Tiff_ptr tif = open_for_writing(path);
+  uint64_t exif = 0, gps = 0;
+  if (l.exif_tags) exif = write_side_directory(tif.get(), TIFFCreateEXIFDirectory, l.exif_tags);
+  if (l.gps_tags) gps = write_side_directory(tif.get(), TIFFCreateGPSDirectory, l.gps_tags);
+  if (exif || gps) check(TIFFCreateDirectory(tif.get()) == 0, "directory");
   for (uint16_t page = 0; page < l.pages; ++page) {
+    if (page == 0) {
+      if (l.tags) l.tags(tif.get());
+      if (exif) check(TIFFSetField(tif.get(), TIFFTAG_EXIFIFD, exif), "EXIF offset");
+      if (gps) check(TIFFSetField(tif.get(), TIFFTAG_GPSIFD, gps), "GPS offset");
+    }
     if (page > 0)
       check(TIFFSetField(tif.get(), TIFFTAG_SUBFILETYPE, l.later_subfile_type), "subfile");
     if (page == 0 && !l.image_source_data.empty())

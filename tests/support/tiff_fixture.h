@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct Tiff_layout {
   uint16_t pages = 1;                           // the same image written this many times
   uint32_t later_subfile_type = 0;              // NewSubfileType of the pages after the first
   std::vector<uint8_t> image_source_data = {};  // Photoshop's layered document, when given
+  uint16_t predictor = PREDICTOR_NONE;          // with LZW or Deflate
+  /// Sets further tags of the first page (text, ICC profile, XMP, resolution ...).
+  std::function<void(TIFF*)> tags = nullptr;
+  /// Set: an EXIF (GPS) directory holding the tags these set, written before the first page
+  /// and pointed at from it.
+  std::function<void(TIFF*)> exif_tags = nullptr, gps_tags = nullptr;
 };
 
 /// Writes one image; data holds samples in the file's own layout (interleaved per pixel,

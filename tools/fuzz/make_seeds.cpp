@@ -163,6 +163,39 @@ void tiff_seeds() {
   write_tiff_logluv(dir + "logluv.tif", k_w, k_h, rgbf.data());
   write_tiff_logluv(dir + "logluv24.tif", k_w, k_h, rgbf.data(), COMPRESSION_SGILOG24);
   write_tiff_logl(dir + "logl.tif", k_w, k_h, rgbf.data());
+  // A raw converter's export: 16 bits, Deflate and its predictor, text and colour tags, an
+  // EXIF and a GPS directory, and a tag libtiff does not know.
+  std::vector<uint16_t> rgb16(k_w * k_h * 3);
+  for (size_t i = 0; i < rgb16.size(); ++i) rgb16[i] = uint16_t(i * 997);
+  Tiff_layout tagged;
+  tagged.width = k_w;
+  tagged.height = k_h;
+  tagged.bits = 16;
+  tagged.compression = COMPRESSION_ADOBE_DEFLATE;
+  tagged.predictor = PREDICTOR_HORIZONTAL;
+  tagged.tags = [](TIFF* t) {
+    static char name[] = "PrintIM";
+    const TIFFFieldInfo field = {
+        50341, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1, name};
+    TIFFMergeFieldInfo(t, &field, 1);
+    const uint8_t print[4] = {'P', 'I', 'M', 0};
+    TIFFSetField(t, 50341, uint32_t(4), print);
+    const uint8_t icc[16] = {0, 0, 0, 16, 'l', 'c', 'm', 's'};
+    TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(16), icc);
+    TIFFSetField(t, TIFFTAG_COPYRIGHT, "(c) seed");
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0);
+  };
+  tagged.exif_tags = [](TIFF* t) {
+    TIFFSetField(t, EXIFTAG_DATETIMEORIGINAL, "2024:01:02 03:04:05");
+    TIFFSetField(t, EXIFTAG_EXPOSURETIME, 0.01);
+    TIFFSetField(t, EXIFTAG_PIXELXDIMENSION, k_w);
+  };
+  tagged.gps_tags = [](TIFF* t) {
+    const double latitude[3] = {48, 51, 30.5};
+    TIFFSetField(t, GPSTAG_LATITUDE, latitude);
+  };
+  write_tiff(dir + "tagged16.tif", tagged, rgb16.data());
   saved(dir, "written8.tif", k_type_tiff8, false);
   saved(dir, "written_float.tif", k_type_tiff_float, true);
   saved(dir, "written_logluv.tif", k_type_tiff_logluv, true);
