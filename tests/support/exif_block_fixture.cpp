@@ -46,10 +46,25 @@ uint32_t get(const std::string& s, size_t at, int bytes) {
   return v;
 }
 
+void add_short(ExifData* data, ExifIfd ifd, ExifTag tag, uint16_t value) {
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(data->ifd[ifd], entry);
+  entry->tag = tag;
+  entry->format = EXIF_FORMAT_SHORT;
+  entry->components = 1;
+  entry->size = 2;
+  ExifMem* mem = exif_mem_new_default();
+  entry->data = static_cast<unsigned char*>(exif_mem_alloc(mem, entry->size));
+  exif_mem_unref(mem);
+  exif_set_short(entry->data, exif_data_get_byte_order(data), value);
+  exif_entry_unref(entry);
+}
+
 }  // namespace
 
 std::string exif_app1_segment(const std::string& make, const std::string& model,
-                              const std::string& thumbnail, bool big_endian, int orientation) {
+                              const std::string& thumbnail, bool big_endian, int orientation,
+                              uint16_t pixel_width, uint16_t pixel_height) {
   ExifData* data = exif_data_new();
   const ExifByteOrder order = big_endian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
   exif_data_set_byte_order(data, order);
@@ -61,6 +76,10 @@ std::string exif_app1_segment(const std::string& make, const std::string& model,
     exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
     exif_set_short(entry->data, order, ExifShort(orientation));
     exif_entry_unref(entry);
+  }
+  if (pixel_width != 0 && pixel_height != 0) {
+    add_short(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, pixel_width);
+    add_short(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, pixel_height);
   }
   if (!thumbnail.empty()) {
     add_default(data, EXIF_IFD_1, EXIF_TAG_COMPRESSION);

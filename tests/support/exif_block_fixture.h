@@ -6,10 +6,12 @@
 /// An APP1 segment (FF E1, big-endian length, "Exif\0\0", TIFF data) holding Make and
 /// Model in IFD0; with a thumbnail, IFD1 and the given JPEG bytes as embedded thumbnail.
 /// big_endian selects "MM" over "II". A non-zero orientation adds an Orientation entry
-/// (one SHORT) with that value to IFD0.
+/// (one SHORT) with that value to IFD0; non-zero pixel sizes add an EXIF IFD holding
+/// PixelXDimension and PixelYDimension, each one SHORT.
 std::string exif_app1_segment(const std::string& make, const std::string& model,
                               const std::string& thumbnail = {}, bool big_endian = false,
-                              int orientation = 0);
+                              int orientation = 0, uint16_t pixel_width = 0,
+                              uint16_t pixel_height = 0);
 
 /// The JPEG bytes with the segment inserted right after the start-of-image marker, so that
 /// the file starts FF D8 FF E1 like a camera's.
