@@ -45,6 +45,7 @@ void clamp_values(Hdr_image& image, float lo, float hi);
 
 /// The format table's PNG and JPEG writers: into a temporary file renamed over path. A
 /// JPEG written from a JPEG source (source.type 3) keeps the EXIF block of source.path,
-/// read before path is replaced, with Orientation 1.
+/// read before path is replaced, with Orientation 1; written in place with the reader's
+/// record, it keeps what write_jpeg_over_source keeps instead, reading nothing.
 void write_png_file(const Hdr_image& image, const std::string& path, const Write_source& source);
 void write_jpeg_file(const Hdr_image& image, const std::string& path, const Write_source& source);

@@ -135,16 +135,21 @@ int64_t orientation_offset(const std::string& s) {
   return -1;
 }
 
-std::string carried_segment(const std::string& segment) {
+std::string with_orientation_normal(const std::string& segment) {
   std::string out = segment;
-  const int64_t link = ifd1_link_offset(out);
-  if (link < 0) throw std::runtime_error("no IFD1 link in block");
-  out.replace(size_t(link), 4, 4, '\0');
   const int64_t at = orientation_offset(out);
   if (at < 0) throw std::runtime_error("no Orientation in block");
   const bool be = big_endian_block(out);
   out[size_t(at)] = be ? '\0' : '\1';
   out[size_t(at) + 1] = be ? '\1' : '\0';
+  return out;
+}
+
+std::string carried_segment(const std::string& segment) {
+  std::string out = with_orientation_normal(segment);
+  const int64_t link = ifd1_link_offset(out);
+  if (link < 0) throw std::runtime_error("no IFD1 link in block");
+  out.replace(size_t(link), 4, 4, '\0');
   return out;
 }
 
@@ -160,4 +165,18 @@ uint32_t ifd1_link(const std::string& s) {
   const int64_t at = ifd1_link_offset(s);
   if (at < 0) throw std::runtime_error("no IFD1 link in block");
   return get(s, size_t(at), 4);
+}
+
+std::string exif_before_thumbnail(const std::string& segment) {
+  std::string out = segment;
+  out[2] = out[3] = '\0';
+  const uint64_t ifd1 = 10 + uint64_t(ifd1_link(out));
+  if (ifd1 == 10 || ifd1 + 2 > out.size()) throw std::runtime_error("no IFD1 in block");
+  uint64_t start = 0;
+  for (uint64_t e = ifd1 + 2, n = get(out, ifd1, 2); e + 12 <= out.size() && n > 0; e += 12, --n) {
+    if (get(out, e, 2) == 0x0201) start = 10 + get(out, e + 8, 4);
+    if (get(out, e, 2) == 0x0202) out.replace(size_t(e + 8), 4, 4, '\0');
+  }
+  if (start == 0 || start > out.size()) throw std::runtime_error("no thumbnail in block");
+  return out.substr(0, size_t(start));
 }

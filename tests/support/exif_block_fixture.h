@@ -38,3 +38,11 @@ std::string carried_segment(const std::string& segment);
 int64_t ifd1_link_offset(const std::string& segment);
 /// The 32-bit value stored at that link (the IFD1 offset; 0 when cut).
 uint32_t ifd1_link(const std::string& segment);
+
+/// The segment with its Orientation value 1. Throws std::runtime_error without the tag.
+std::string with_orientation_normal(const std::string& segment);
+
+/// What of such a segment a rewrite that turns its thumbnail keeps byte for byte: the
+/// segment with its length field and the IFD1 thumbnail's length value zeroed, cut where
+/// the thumbnail starts. Throws std::runtime_error when it has no thumbnail.
+std::string exif_before_thumbnail(const std::string& segment);

@@ -126,9 +126,10 @@ TEST_F(Viewer_save, SaveKeepsTheFormatOfAnEightBitFile) {
   EXPECT_EQ(v->modified_flags(), 0u);
 }
 
-// A camera JPEG (JFIF segment first, then the EXIF block, taken sideways) saved after an
-// edit keeps its block as the first segment: the old thumbnail's link cut, the
-// Orientation 1 (the pixels are written as shown, upright), every other byte as it was.
+// A camera JPEG (JFIF segment first, then the EXIF block, taken sideways) saved over itself
+// after an edit keeps both segments in their order, the block with Orientation 1 (the
+// pixels are written as shown, upright) and a thumbnail made from the picture written,
+// every other byte as it was.
 TEST_F(Viewer_save, JpegSaveKeepsTheExifBlockThatFollowsJfif) {
   struct Case {
     const char* name;
@@ -150,8 +151,13 @@ TEST_F(Viewer_save, JpegSaveKeepsTheExifBlockThatFollowsJfif) {
     v->save();
     EXPECT_TRUE(messages.alerts.empty());
     const std::string out = read_file_bytes(path);
-    EXPECT_EQ(out.substr(0, 2), "\xff\xd8");
-    EXPECT_EQ(out.substr(2, segment.size()), carried_segment(segment));
+    const std::string jfif = "\xff\xe0" + std::string("\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 16);
+    EXPECT_EQ(out.substr(0, 2 + jfif.size()), "\xff\xd8" + jfif);
+    const size_t at = 2 + jfif.size();
+    ASSERT_GT(out.size(), at + 4);
+    const size_t length = size_t(uint8_t(out[at + 2])) << 8 | uint8_t(out[at + 3]);
+    EXPECT_EQ(exif_before_thumbnail(out.substr(at, length + 2)),
+              exif_before_thumbnail(with_orientation_normal(segment)));
     delete v;  // never shown, so the fixture's clean-up would not find it
   }
 }
