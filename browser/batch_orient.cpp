@@ -54,7 +54,7 @@ bool orient_one(const Selected_file& file, const Orient_job& job) {
   if (file.type == k_type_jpeg) {
     bool turned = false;
     if (!Command().keep_cursor().run([&] {
-          turned = turn_jpeg_file(path, job.turn);
+          turned = turn_jpeg_file(path, job.turn) != nullptr;
           if (turned) job.update_tile(path);
         }))
       return turned;

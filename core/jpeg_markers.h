@@ -34,6 +34,8 @@ struct Jpeg_metadata : Carried_metadata {
   bool progressive = false;
   uint32_t orientation = 1;        // the EXIF Orientation the load turned the stored picture by
   uint32_t width = 0, height = 0;  // the stored picture's size
+  /// The file as read (file_stamp), to tell whether it is still that file; -1 unknown.
+  int64_t file_size = -1, file_changed_ns = -1;
 };
 
 /// Asks libjpeg to keep every APPn and COM marker, whole, of a decompressor not yet past

@@ -14,6 +14,7 @@
 #include "core/image_orient.h"
 #include "core/jpeg_markers.h"
 #include "core/jpeg_thumb.h"
+#include "core/platform.h"
 #include "core/regular_file.h"
 
 // After jpeglib.h (through core/jpeg_thumb.h), which it needs.
@@ -89,6 +90,7 @@ Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_p
   if (record) {
     try {
       *record = jpeg_metadata(cinfo);
+      file_stamp(file, (*record)->file_size, (*record)->file_changed_ns);
     } catch (...) {
       thrown = std::current_exception();
       std::longjmp(err.jump, 1);

@@ -69,9 +69,12 @@ std::shared_ptr<Jpeg_metadata> read_record(const std::vector<uint8_t>& bytes,
   return record;
 }
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+// The file's bytes and its stamp (file_stamp; -1 when unknown).
+bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, int64_t stamp[2]) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_regular_file(path), &std::fclose);
   if (!file) return false;
+  stamp[0] = stamp[1] = -1;
+  file_stamp(file.get(), stamp[0], stamp[1]);
   const int64_t size = file_size(file.get());
   // TurboJPEG takes the size as unsigned long; 2 GB is far past any photograph's file.
   if (size < 4 || size > (int64_t(1) << 31)) return false;
@@ -115,19 +118,25 @@ std::vector<uint8_t> turned_thumbnail(const std::vector<uint8_t>& jpeg, uint32_t
   return encode_jpeg_rgb_memory(out.data(), swap ? h : w, swap ? w : h, k_thumbnail_quality);
 }
 
-bool turn_jpeg_file(const std::string& path, uint32_t turn) {
+std::shared_ptr<const Jpeg_metadata> turn_jpeg_file(const std::string& path, uint32_t turn,
+                                                    const Jpeg_metadata* read) {
   std::vector<uint8_t> bytes;
-  if (!read_whole_file(path, bytes)) return false;
+  int64_t stamp[2];
+  if (!read_whole_file(path, bytes, stamp)) return nullptr;
+  // The picture shown was decoded from the file as it was then: another may be there now.
+  if (read &&
+      (read->file_size < 0 || read->file_size != stamp[0] || read->file_changed_ns != stamp[1]))
+    return nullptr;
   std::exception_ptr thrown;
   const std::shared_ptr<Jpeg_metadata> record = read_record(bytes, thrown);
   if (thrown) std::rethrow_exception(thrown);
-  if (!record) return false;
+  if (!record) return nullptr;
 
   // The stored picture is shown upright by its own Orientation, then turned by the user.
   const uint32_t code = compose_orientations(record->orientation, turn);
   const std::vector<uint8_t> coded =
       transform_jpeg(bytes.data(), bytes.size(), code, record->progressive);
-  if (coded.empty()) return false;
+  if (coded.empty()) return nullptr;
   bytes = std::vector<uint8_t>();  // one file's bytes in memory at a time
 
   Marker_rewrite how;
@@ -140,7 +149,7 @@ bool turn_jpeg_file(const std::string& path, uint32_t turn) {
   };
   const std::vector<uint8_t> file =
       jpeg_with_markers(coded.data(), coded.size(), rewritten_markers(record->markers, how));
-  if (file.empty()) return false;
+  if (file.empty()) return nullptr;
 
   const std::string error = "Cannot write jpeg image to file: ";
   write_file_atomically(path, [&](const std::string& temp) {
@@ -150,5 +159,11 @@ bool turn_jpeg_file(const std::string& path, uint32_t turn) {
     const bool written = std::fwrite(file.data(), 1, file.size(), out.get()) == file.size();
     if (std::fclose(out.release()) != 0 || !written) throw Write_error(error + path);
   });
-  return true;
+  // The record of the file written, as a read of it would give.
+  std::shared_ptr<Jpeg_metadata> now = read_record(file, thrown);
+  if (thrown) std::rethrow_exception(thrown);
+  if (!now) now = std::make_shared<Jpeg_metadata>();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> written(open_regular_file(path), &std::fclose);
+  if (written) file_stamp(written.get(), now->file_size, now->file_changed_ns);
+  return now;
 }

@@ -3,8 +3,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct Jpeg_metadata;
 
 /// The whole JPEG in bytes turned as the EXIF Orientation code turn (1 to 8) shows its
 /// stored picture, block by block: no value changes and no pixel is lost, progressive when
@@ -24,9 +27,12 @@ std::vector<uint8_t> turned_thumbnail(const std::vector<uint8_t>& jpeg, uint32_t
 /// the load shows it (upright by the file's own Orientation), without decoding a pixel: the
 /// file is read once, turned by the one transform that composes both, written back with
 /// its markers as rewritten_markers keeps them (its thumbnail turned too), progressive if
-/// it was, through a temporary file renamed over it. Returns false, the file untouched,
-/// when it cannot be turned so (no regular file, no JPEG, a picture over the pixel limit,
-/// damaged data, a turn that is not perfect for its size): the caller then decodes and
-/// encodes it. Throws Write_error when the turned file cannot be stored (the file is then
-/// untouched too).
-bool turn_jpeg_file(const std::string& path, uint32_t turn);
+/// it was, through a temporary file renamed over it. With read (the record of a load), only
+/// a file that is still the one then read is turned. Returns the record of the file written
+/// (as a load of it would keep, with its stamp); null, the file untouched, when it cannot
+/// be turned so (no regular file, no JPEG, a picture over the pixel limit, damaged data, a
+/// turn that is not perfect for its size, another file than the one read): the caller then
+/// decodes and encodes it. Throws Write_error when the turned file cannot be stored (the
+/// file is then untouched too).
+std::shared_ptr<const Jpeg_metadata> turn_jpeg_file(const std::string& path, uint32_t turn,
+                                                    const Jpeg_metadata* read = nullptr);

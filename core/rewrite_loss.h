@@ -1,6 +1,9 @@
 // What writing a file back in its own format would lose: the writers keep three colour
 // channels, 8 bits per sample for PNG and 8-bit TIFF, 32-bit floats for float TIFF and
-// OpenEXR, one image per file.
+// OpenEXR, one image per file. A JPEG encoded again over itself keeps its markers, chroma
+// sampling and progression and loses its inks (CMYK); one turned in its DCT blocks
+// (turn_jpeg_file, which batch rotate and flip try first) loses nothing and needs no
+// asking.
 #pragma once
 #include <cstdint>
 #include <string>
