@@ -102,11 +102,12 @@ void rewrite_xmp(Jpeg_marker& marker, const Marker_rewrite& how) {
 
 // --- JFIF ---------------------------------------------------------------------------
 
-// w x h pixels of channels bytes each, turned; false when the bytes are too few.
+// w x h pixels of channels bytes each, turned; false when there are none or the bytes are
+// too few.
 bool turn_pixels(std::vector<uint8_t>& data, size_t at, uint32_t w, uint32_t h, uint32_t channels,
                  uint32_t turn) {
   const size_t n = size_t(w) * h * channels;
-  if (data.size() < at || data.size() - at < n) return false;
+  if (n == 0 || data.size() < at || data.size() - at < n) return false;
   std::vector<uint8_t> turned(n);
   orient_interleaved(data.data() + at, turned.data(), w, h, channels, turn);
   std::copy(turned.begin(), turned.end(), data.begin() + int64_t(at));

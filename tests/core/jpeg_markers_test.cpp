@@ -99,6 +99,17 @@ INSTANTIATE_TEST_SUITE_P(Turns, JfifThumbnails,
                                            Jfif_case{"cropped_and_turned", 8, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Found by fuzzing: an extension thumbnail 0 pixels wide and 5 high had its no pixels
+// turned through a null buffer.
+TEST(JfifThumbnails, ExtensionThumbnailWithoutPixelsIsLeftAsItIs) {
+  const Jpeg_marker empty = marker(0xe0, jfxx(0x13, std::string("\x00\x05", 2) + "rest"));
+  Marker_rewrite how;
+  how.turn = 6;
+  const std::vector<Jpeg_marker> out = rewritten_markers({empty}, how);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].data, empty.data);
+}
+
 std::string xmp(const std::string& packet) {
   return std::string("http://ns.adobe.com/xap/1.0/") + '\0' + packet;
 }
