@@ -105,7 +105,7 @@ std::vector<uint8_t> transform_jpeg(const uint8_t* bytes, size_t size, uint32_t 
 }
 
 std::vector<uint8_t> turned_thumbnail(const std::vector<uint8_t>& jpeg, uint32_t turn) {
-  if (turn < 1 || turn > 8 || turn == 1) return jpeg;
+  if (turn < 2 || turn > 8) return jpeg;
   const std::vector<uint8_t> turned = transform_jpeg(jpeg.data(), jpeg.size(), turn, false);
   // Without the JFIF marker the transform adds: a thumbnail inside an EXIF block needs none.
   if (!turned.empty()) return jpeg_with_markers(turned.data(), turned.size(), {});
