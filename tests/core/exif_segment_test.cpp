@@ -275,12 +275,20 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SetExifDimensions,
                                                           70000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SetExifDimensions, BlocksWithoutTheTagsStayUnchanged) {
+// Without the tags, with tags of another type (RATIONALs here), or without a usable header,
+// nothing changes.
+TEST(SetExifDimensions, BlocksWithoutUsableTagsStayUnchanged) {
   const std::string none = exif_app1_segment("Canon", "EOS 5D", "thumb");
   const std::string sized = exif_app1_segment("Canon", "EOS 5D", "thumb", false, 0, 40, 30);
-  for (const std::string& b : {none, sized.substr(0, 12)}) {
+  std::string rational = sized;
+  for (const char* tag : {"\x02\xa0\x03", "\x03\xa0\x03"}) {  // 0xA002, 0xA003 as SHORTs
+    const size_t entry = rational.find(std::string(tag, 3) + '\0');
+    ASSERT_NE(entry, std::string::npos);
+    rational[entry + 2] = 5;
+  }
+  for (const std::string& b : {none, rational, sized.substr(0, 12)}) {
     std::vector<uint8_t> v = as_bytes(b);
-    set_exif_dimensions(v, 1, 2);
+    set_exif_dimensions(v, 1, 70000);
     EXPECT_EQ(as_string(v), b);
   }
 }

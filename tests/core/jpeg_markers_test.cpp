@@ -223,9 +223,15 @@ TEST(JpegWithMarkers, StreamsItCannotReadGiveNothing) {
   const size_t sos = good.find("\xff\xda");
   std::string long_segment = good;
   long_segment[4] = '\x7f';  // the JFIF marker's length runs past the end
-  const std::string bad[] = {"",           "\xff\xd8",
-                             "not a jpeg", good.substr(0, sos),
-                             long_segment, good.substr(0, 2) + "x" + good.substr(2)};
+  std::string long_table = good;
+  long_table[good.find("\xff\xdb") + 2] = '\x7f';  // and a table's, which is copied
+  const std::string bad[] = {"",
+                             "\xff\xd8",
+                             "not a jpeg",
+                             good.substr(0, sos),
+                             long_segment,
+                             long_table,
+                             good.substr(0, 2) + "x" + good.substr(2)};
   for (const std::string& b : bad)
     EXPECT_TRUE(jpeg_with_markers(reinterpret_cast<const uint8_t*>(b.data()), b.size(), {}).empty())
         << b.size();
