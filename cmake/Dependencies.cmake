@@ -13,6 +13,8 @@ find_package(GLEW REQUIRED)
 find_package(Boost REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
+# TurboJPEG: the lossless transforms (turns and mirrors of the DCT blocks themselves).
+pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 
 # CImg is header-only. Without the cimg_use_* macros it silently runs an external
 # converter program for PNG/JPEG/TIFF, so they are part of the target itself.

@@ -25,6 +25,26 @@ void cut_ifd_link(std::vector<uint8_t>& block);
 /// an IFD0 outside it, is left unchanged.
 void set_orientation_normal(std::vector<uint8_t>& block);
 
+/// Sets PixelXDimension and PixelYDimension (0xA002, 0xA003) of the block's EXIF IFD (the
+/// one IFD0's pointer 0x8769 names) to width and height, where the block has them as one
+/// SHORT or LONG each: a value that does not fit a SHORT turns the entry into a LONG, in
+/// place. Entries of other types, and blocks without a valid TIFF header or whose IFDs run
+/// outside them, are left unchanged.
+void set_exif_dimensions(std::vector<uint8_t>& block, uint32_t width, uint32_t height);
+
+/// The JPEG thumbnail the block's IFD1 points at (JPEGInterchangeFormat 0x0201 and its
+/// length 0x0202), when both entries are there and the bytes lie inside the block; empty
+/// otherwise.
+std::vector<uint8_t> exif_block_thumbnail(const std::vector<uint8_t>& block);
+
+/// Puts jpeg in place of the thumbnail exif_block_thumbnail finds: over the old one when
+/// it ends the block, else after the block's last byte (the old bytes then stay, pointed
+/// at by nothing); the two entries become LONGs giving the new offset and length, and the
+/// segment's length field follows. False, with the block unchanged, when it has no such
+/// thumbnail, jpeg is empty, or the segment would pass the 65535 bytes its length field
+/// can count.
+bool replace_exif_thumbnail(std::vector<uint8_t>& block, const std::vector<uint8_t>& jpeg);
+
 /// When the JPEG at path starts FF D8 and its next marker is not FF E1, rewrites it as
 /// FF D8, the block (IFD1 link cut) and the rest of the file, through a temporary file
 /// beside it. Returns true when the block was inserted; false leaves the file as it was

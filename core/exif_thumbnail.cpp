@@ -71,7 +71,59 @@ bool decode(const uint8_t* bytes, size_t size, uint8_t* volatile* out, uint32_t&
   return true;
 }
 
+// Encodes into the buffer *out of *size bytes; afterwards *size is the length written
+// (and *out a buffer of libjpeg's, malloc'ed, should it have had to grow it). False on an
+// error.
+bool encode(const uint8_t* rgb, uint32_t width, uint32_t height, int quality, unsigned char** out,
+            unsigned long* size) {
+  jpeg_compress_struct cinfo;
+  Jpeg_silent_error err;
+  cinfo.err = jpeg_silent_errors(err);
+  jpeg_create_compress(&cinfo);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_mem_dest(&cinfo, out, size);
+  cinfo.image_width = width;
+  cinfo.image_height = height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  cinfo.write_JFIF_header = FALSE;
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t row_bytes = size_t(width) * 3;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    // libjpeg only reads the rows it is given.
+    JSAMPROW row = const_cast<uint8_t*>(rgb) + size_t(cinfo.next_scanline) * row_bytes;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
 }  // namespace
+
+std::vector<uint8_t> encode_jpeg_rgb_memory(const uint8_t* rgb, uint32_t width, uint32_t height,
+                                            int quality) {
+  if (!rgb || width == 0 || height == 0 || uint64_t(width) * height > k_max_exif_thumbnail_pixels)
+    return {};
+  // Six bytes a pixel bound any baseline JPEG of 8-bit samples, tables and headers aside:
+  // libjpeg never has to grow the buffer (its grown buffers are lost on an error).
+  std::vector<uint8_t> buffer(size_t(width) * height * 6 + 4096);
+  unsigned char* out = buffer.data();
+  unsigned long size = buffer.size();
+  const bool encoded = encode(rgb, width, height, quality, &out, &size);
+  if (out != buffer.data()) {
+    Rgb_bytes grown(out);
+    return encoded ? std::vector<uint8_t>(out, out + size) : std::vector<uint8_t>();
+  }
+  if (!encoded) return {};
+  buffer.resize(size);
+  return buffer;
+}
 
 bool decode_jpeg_rgb_memory(const uint8_t* bytes, size_t size, std::vector<uint8_t>& rgb,
                             uint32_t& width, uint32_t& height, uint64_t max_pixels) {

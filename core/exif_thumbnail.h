@@ -27,6 +27,12 @@ bool decode_jpeg_rgb_memory(const uint8_t* bytes, size_t size, std::vector<uint8
                             uint32_t& width, uint32_t& height,
                             uint64_t max_pixels = k_max_exif_thumbnail_pixels);
 
+/// Encodes width*height*3 interleaved R, G, B bytes as a baseline JPEG of the given quality
+/// in memory, with no JFIF or other application marker (as a thumbnail inside an EXIF block
+/// is kept). Empty on a libjpeg error or an empty picture.
+std::vector<uint8_t> encode_jpeg_rgb_memory(const uint8_t* rgb, uint32_t width, uint32_t height,
+                                            int quality);
+
 /// Decodes the thumbnail embedded in an EXIF record from memory and fits it into the
 /// thumbnail box, upright as the record's Orientation says. True when a thumbnail was
 /// made; false for a null record, no embedded thumbnail, or one that cannot be decoded.

@@ -12,6 +12,7 @@
 #include "core/hdr_image.h"
 #include "core/image_errors.h"
 #include "core/image_formats.h"
+#include "core/jpeg_markers.h"
 #include "core/jpeg_write.h"
 #include "core/platform.h"
 
@@ -46,6 +47,12 @@ void write_8bit(const Hdr_image& image, const std::string& path, const std::stri
 }  // namespace
 
 void write_jpeg_file(const Hdr_image& image, const std::string& path, const Write_source& source) {
+  // Over its own file a JPEG keeps what the file carried, from the record of its one read.
+  const auto* record = dynamic_cast<const Jpeg_metadata*>(image.file_extras.carried.get());
+  if (source.in_place && record) {
+    write_jpeg_over_source(image, path, *record, k_jpeg_quality);
+    return;
+  }
   write_8bit(image, path, source.path, source.type == k_type_jpeg);
 }
 

@@ -45,5 +45,6 @@ void clamp_values(Hdr_image& image, float lo, float hi);
 
 /// The format table's JPEG writer (PNG's is in png_write.h): into a temporary file renamed
 /// over path. A JPEG written from a JPEG source (source.type 3) keeps the EXIF block of
-/// source.path, read before path is replaced, with Orientation 1.
+/// source.path, read before path is replaced, with Orientation 1; written in place with the
+/// reader's record, it keeps what write_jpeg_over_source keeps instead, reading nothing.
 void write_jpeg_file(const Hdr_image& image, const std::string& path, const Write_source& source);

@@ -12,7 +12,9 @@
 #include "core/image_errors.h"
 #include "core/image_limits.h"
 #include "core/image_orient.h"
+#include "core/jpeg_markers.h"
 #include "core/jpeg_thumb.h"
+#include "core/platform.h"
 #include "core/regular_file.h"
 
 // After jpeglib.h (through core/jpeg_thumb.h), which it needs.
@@ -63,7 +65,8 @@ bool picture_whole(const jpeg_decompress_struct& cinfo, const Decode_errors& err
   return warnings == 1 && errors.first_warning == JWRN_JPEG_EOF && !cinfo.arith_code && scans;
 }
 
-Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_ptr& thrown) {
+Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_ptr& thrown,
+                          std::shared_ptr<Jpeg_metadata>* record) {
   jpeg_decompress_struct cinfo;
   Decode_errors errors;
   Jpeg_silent_error& err = errors.silent;
@@ -78,9 +81,21 @@ Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_p
     return result;
   }
   jpeg_stdio_src(&cinfo, file);
-  keep_exif_markers(cinfo);
+  if (record)
+    keep_jpeg_markers(cinfo);
+  else
+    keep_exif_markers(cinfo);
   jpeg_read_header(&cinfo, TRUE);
   const uint32_t orientation = jpeg_orientation(cinfo);
+  if (record) {
+    try {
+      *record = jpeg_metadata(cinfo);
+      file_stamp(file, (*record)->file_size, (*record)->file_changed_ns);
+    } catch (...) {
+      thrown = std::current_exception();
+      std::longjmp(err.jump, 1);
+    }
+  }
   if (!image_size_ok(cinfo.image_width, cinfo.image_height)) {
     result = Jpeg_decode_result::too_large;
     std::longjmp(err.jump, 1);
@@ -122,11 +137,12 @@ Jpeg_decode_result decode(std::FILE* file, Jpeg_row_sink& sink, std::exception_p
 
 }  // namespace
 
-Jpeg_decode_result decode_jpeg_rows(const std::string& path, Jpeg_row_sink& sink) {
+Jpeg_decode_result decode_jpeg_rows(const std::string& path, Jpeg_row_sink& sink,
+                                    std::shared_ptr<Jpeg_metadata>* record) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_regular_file(path), &std::fclose);
   if (!file) return Jpeg_decode_result::failed;
   std::exception_ptr thrown;
-  const Jpeg_decode_result result = decode(file.get(), sink, thrown);
+  const Jpeg_decode_result result = decode(file.get(), sink, thrown, record);
   if (thrown) std::rethrow_exception(thrown);
   return result;
 }
@@ -235,9 +251,10 @@ void throw_jpeg_failure(Jpeg_decode_result result, const std::string& path) {
 namespace {
 
 template <typename T>
-bool read_planes(cimg_library::CImg<T>& image, const std::string& path, int& channels) {
+bool read_planes(cimg_library::CImg<T>& image, const std::string& path, int& channels,
+                 std::shared_ptr<Jpeg_metadata>* record = nullptr) {
   Jpeg_planes_sink<T> sink;
-  const Jpeg_decode_result result = decode_jpeg_rows(path, sink);
+  const Jpeg_decode_result result = decode_jpeg_rows(path, sink, record);
   throw_jpeg_failure(result, path);
   sink.take(image);
   channels = sink.channels();
@@ -254,8 +271,10 @@ bool read_planes(cimg_library::CImg<T>& image, const std::string& path) {
 
 bool read_jpeg(Hdr_image& image, const std::string& path) {
   int channels = 0;
-  const bool whole = read_planes<float>(image, path, channels);
+  std::shared_ptr<Jpeg_metadata> record;
+  const bool whole = read_planes<float>(image, path, channels, &record);
   image.file_extras.cmyk = channels == 4;
+  image.file_extras.carried = std::move(record);
   return whole;
 }
 

@@ -7,6 +7,7 @@
 #include "core/rgb8_image.h"
 
 class Hdr_image;
+struct Jpeg_metadata;
 
 /// How a row-by-row decode ended. damaged: libjpeg warned (data cut short or corrupt) and
 /// filled what it could not decode; every row was still handed over.
@@ -30,8 +31,10 @@ class Jpeg_row_sink {
 
 /// Decodes the file through libjpeg's default output (grey stays grey, YCbCr becomes RGB,
 /// CMYK and YCCK become CMYK), handing every row to sink. Never prints; an exception
-/// thrown by the sink passes on after the decoder was released.
-Jpeg_decode_result decode_jpeg_rows(const std::string& path, Jpeg_row_sink& sink);
+/// thrown by the sink passes on after the decoder was released. With record, the file's
+/// markers and coding are kept there too (jpeg_metadata), from the same read.
+Jpeg_decode_result decode_jpeg_rows(const std::string& path, Jpeg_row_sink& sink,
+                                    std::shared_ptr<Jpeg_metadata>* record = nullptr);
 
 /// Gathers the rows into 3 planes of values 0-255 (T: float for the image type, unsigned
 /// char for 8-bit planes), allocated once and written once: grey repeated into all three,
@@ -72,7 +75,7 @@ void throw_jpeg_failure(Jpeg_decode_result result, const std::string& path);
 
 /// Reads the file into image, upright as its EXIF Orientation says: 3 planes of values
 /// 0-255 (grey repeated into all three, CMYK as its raw C, M, Y samples, which
-/// image.file_extras tells). Returns false
+/// image.file_extras tells), its record in image.file_extras.carried. Returns false
 /// when the data is damaged (cut short, corrupt): image then holds what libjpeg could
 /// decode, the rest as it fills it. Throws Read_error for a declared size over the pixel
 /// limit ("Image too large in file: ") and for data libjpeg cannot read ("Cannot read

@@ -39,6 +39,10 @@ bool owner_can_read(const std::string& path);
 /// Size in bytes of an open file (64-bit), leaving the position at the start;
 /// -1 when the file cannot be sought.
 std::int64_t file_size(std::FILE* file);
+/// The open file's size and time of last change (nanoseconds since the epoch), which
+/// together tell whether a file is still the one read before; false when its status
+/// cannot be read.
+bool file_stamp(std::FILE* file, std::int64_t& size, std::int64_t& changed_ns);
 
 // File identity (platform_identity.cpp).
 

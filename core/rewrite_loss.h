@@ -1,7 +1,9 @@
 // What writing a file back in its own format would lose: the writers keep three colour
 // channels, 8 or 16 bits per sample for PNG, a TIFF's own integer samples (or 32-bit floats)
 // and the tags its reader carried, OpenEXR's header, half samples and tiles, one image per
-// file.
+// file. A JPEG encoded again over itself keeps its markers, chroma sampling and progression
+// and loses its inks (CMYK); one turned in its DCT blocks (turn_jpeg_file, which batch rotate
+// and flip try first) loses nothing and needs no asking.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -3,6 +3,18 @@
 
 namespace {
 
+// The linear part of each code's shown-to-stored mapping (see orientation_walk).
+constexpr int k_codes[8][4] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
+                               {0, 1, 1, 0}, {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0}};
+
+uint32_t code_of(const int (&m)[4]) {
+  for (uint32_t i = 0; i < 8; ++i)
+    if (k_codes[i][0] == m[0] && k_codes[i][1] == m[1] && k_codes[i][2] == m[2] &&
+        k_codes[i][3] == m[3])
+      return i + 1;
+  return 1;
+}
+
 // Appends the step "present (x, y) was (a x + b y + c, d x + e y + f) before this edit"
 // to a mapping from the pixels before the edit onto the picture as read.
 void compose(Source_geometry& g, int a, int b, int d, int e, int64_t c, int64_t f) {
@@ -47,13 +59,16 @@ void Source_geometry::flip(char axis, uint32_t width, uint32_t height) {
 
 void Source_geometry::crop(int64_t x0, int64_t y0) { compose(*this, 1, 0, 0, 1, x0, y0); }
 
-uint32_t Source_geometry::orientation() const {
-  // The linear part of each code's shown-to-stored mapping (see orientation_walk).
-  static constexpr int k_codes[8][4] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
-                                        {0, 1, 1, 0}, {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0}};
-  for (uint32_t i = 0; i < 8; ++i)
-    if (k_codes[i][0] == m[0] && k_codes[i][1] == m[1] && k_codes[i][2] == m[2] &&
-        k_codes[i][3] == m[3])
-      return i + 1;
-  return 1;
+uint32_t Source_geometry::orientation() const { return code_of(m); }
+
+uint32_t compose_orientations(uint32_t first, uint32_t then) {
+  if (first < 1 || first > 8) first = 1;
+  if (then < 1 || then > 8) then = 1;
+  // Shown by `then` to shown by `first`, then on to stored: the product of the two
+  // shown-to-stored mappings.
+  const int(&a)[4] = k_codes[first - 1];
+  const int(&b)[4] = k_codes[then - 1];
+  const int m[4] = {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2],
+                    a[2] * b[1] + a[3] * b[3]};
+  return code_of(m);
 }

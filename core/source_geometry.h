@@ -46,3 +46,8 @@ struct Source_geometry {
     return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && t[0] == 0 && t[1] == 0 && !resampled;
   }
 };
+
+/// The EXIF Orientation code (1 to 8) that shows a stored picture as `then` shows the
+/// picture that `first` shows of it: the one turn or mirror that does both. Codes outside
+/// 1..8 count as 1.
+uint32_t compose_orientations(uint32_t first, uint32_t then);

@@ -8,7 +8,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(
   cmake g++ make pkg-config ninja-build
   libfltk1.3-dev fluid cimg-dev libopencv-dev
-  libtiff-dev libopenexr-dev libexif-dev libjpeg-dev libpng-dev zlib1g-dev
+  libtiff-dev libopenexr-dev libexif-dev libjpeg-dev libturbojpeg0-dev libpng-dev zlib1g-dev
   libglew-dev libgl-dev libboost-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri x11-utils
   openexr libtiff-tools

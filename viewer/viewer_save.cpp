@@ -26,6 +26,7 @@
 #include "viewer/neighbour_file.h"
 #include "viewer/save_as_chooser.h"
 #include "viewer/save_formats.h"
+#include "viewer/turned_jpeg_save.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ bool ImageDialogDrv::save_to(const std::string& path, uint32_t type) {
   bool written = false;
   Command().fallback(cannot_write).run([&] {
     if (!m_image) throw Write_error(cannot_write);  // the pump may have run anything
-    save_image_at_exposure(*m_image, m_exposure, path, type, m_path);
+    // A JPEG only turned or mirrored is turned in its blocks: nothing is encoded again.
+    if (!save_turned_jpeg(*m_image, path, type, m_path, m_changes))
+      save_image_at_exposure(*m_image, m_exposure, path, type, m_path);
     written = true;
     mark_saved();
     set_item_active("&Image/&Save", false);

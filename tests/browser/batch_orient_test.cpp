@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exif_thumbnail.h"
 #include "core/hdr_image.h"
 #include "core/image_load.h"
 #include "tests/support/exif_block_fixture.h"
@@ -193,7 +194,8 @@ std::string exif_make(const std::string& path) {
   return make;
 }
 
-TEST(BatchOrientJpeg, KeepsExifAndCutsTheOldThumbnail) {
+// The EXIF block stays first, and its thumbnail turns with the picture (it used to be cut).
+TEST(BatchOrientJpeg, KeepsExifAndTurnsTheThumbnail) {
   Temp_dir dir;
   Scripted_messages messages;
   const std::string path = write_jpeg_file(dir);
@@ -202,15 +204,22 @@ TEST(BatchOrientJpeg, KeepsExifAndCutsTheOldThumbnail) {
   const std::string out = read_file_bytes(path);
   ASSERT_GT(out.size(), 6u);
   EXPECT_EQ(out.substr(0, 4), "\xff\xd8\xff\xe1");
-  const size_t length = uint8_t(out[4]) << 8 | uint8_t(out[5]);
-  EXPECT_EQ(ifd1_link(out.substr(2, length + 2)), 0u);
   EXPECT_EQ(exif_make(path), "Canon");
   EXPECT_EQ(load(path, k_type_jpeg).width(), int(k_h));
+  ExifData* exif = exif_data_new_from_file(path.c_str());
+  ASSERT_NE(exif, nullptr);
+  std::vector<uint8_t> rgb;
+  uint32_t w = 0, h = 0;
+  const bool decoded = decode_jpeg_rgb_memory(exif->data, exif->size, rgb, w, h);
+  exif_data_unref(exif);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(w, k_h);
+  EXPECT_EQ(h, k_w);
 }
 
 // A camera file with a JFIF segment before its EXIF block, taken sideways (Orientation 6):
-// every turn keeps the block byte for byte but for the cut thumbnail link and an
-// Orientation of 1, since the pixels themselves are turned now.
+// every turn keeps both in their order, the block byte for byte but for an Orientation of 1
+// (the pixels themselves are turned now) and its thumbnail, which turns with them.
 class BatchOrientExif : public ::testing::TestWithParam<Op_case> {};
 
 TEST_P(BatchOrientExif, KeepsTheBlockAfterJfifWithOrientationNormal) {
@@ -219,12 +228,18 @@ TEST_P(BatchOrientExif, KeepsTheBlockAfterJfifWithOrientationNormal) {
   Scripted_messages messages;
   const std::string path = dir.file("a.jpg");
   const std::string segment = write_camera_jpeg(path, k_w, k_h, 6);
+  const std::string before = read_file_bytes(path);
+  const size_t jfif = 4 + (size_t(uint8_t(before[4])) << 8 | uint8_t(before[5]));
   File_view_recorder view;
   const int done = op.rotate ? rotate_files({entry(path, k_type_jpeg)}, op.degrees)
                              : flip_files({entry(path, k_type_jpeg)}, op.axis);
   ASSERT_EQ(done, 1);
   const std::string out = read_file_bytes(path);
-  EXPECT_EQ(out.substr(2, segment.size()), carried_segment(segment));
+  EXPECT_EQ(out.substr(0, jfif), before.substr(0, jfif));
+  ASSERT_GT(out.size(), jfif + 4);
+  const size_t length = size_t(uint8_t(out[jfif + 2])) << 8 | uint8_t(out[jfif + 3]);
+  EXPECT_EQ(exif_before_thumbnail(out.substr(jfif, length + 2)),
+            exif_before_thumbnail(with_orientation_normal(segment)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ops, BatchOrientExif, ::testing::ValuesIn(k_ops),
@@ -402,9 +417,10 @@ std::string write_two_page_tiff(const Temp_dir& dir) {
   return dir.file("a.tif");
 }
 
-std::string write_cmyk_jpeg(const Temp_dir& dir) {
-  std::vector<uint8_t> cmyk(k_w * k_h * 4, 40);
-  write_jpeg(dir.file("a.jpg"), k_w, k_h, 4, cmyk.data());
+// Inks are kept only by a lossless turn: 8 x 8 blocks must fill the picture.
+std::string write_cmyk_jpeg(const Temp_dir& dir, uint32_t height) {
+  const std::vector<uint8_t> cmyk = textured_samples(k_w, height, 4);
+  write_jpeg(dir.file("a.jpg"), k_w, height, 4, cmyk.data());
   return dir.file("a.jpg");
 }
 
@@ -426,7 +442,10 @@ const Loss_case k_losses[] = {
     {"exr_with_depth", k_type_exr, write_depth_exr, "its other channels (Z)"},
     {"exr_luminance_chroma", k_type_exr, write_luminance_chroma_exr, nullptr},
     {"tiff_two_pages", k_type_tiff8, write_two_page_tiff, "its pages after the first"},
-    {"jpeg_cmyk", k_type_jpeg, write_cmyk_jpeg, "its CMYK colours"},
+    {"jpeg_cmyk_whole_blocks", k_type_jpeg,
+     [](const Temp_dir& d) { return write_cmyk_jpeg(d, k_h); }, nullptr},
+    {"jpeg_cmyk_partial_blocks", k_type_jpeg,
+     [](const Temp_dir& d) { return write_cmyk_jpeg(d, k_h + 3); }, "its CMYK colours"},
 };
 
 class BatchOrientLoss : public ::testing::TestWithParam<std::tuple<Loss_case, Op_case>> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,143 @@ INSTANTIATE_TEST_SUITE_P(ByteOrders, SetOrientationNormal, ::testing::Values(fal
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Motorola" : "Intel");
                          });
+
+// The record libexif reads from a block (FF E1, length, body).
+struct Exif_view {
+  ExifData* data;
+  explicit Exif_view(const std::vector<uint8_t>& block)
+      : data(exif_data_new_from_data(block.data() + 4, unsigned(block.size() - 4))) {}
+  ~Exif_view() { exif_data_unref(data); }
+  // The tag's value as libexif prints it.
+  std::string value(ExifIfd ifd, ExifTag tag) const {
+    ExifEntry* e = exif_content_get_entry(data->ifd[ifd], tag);
+    char text[64];
+    return e ? exif_entry_get_value(e, text, sizeof text) : "";
+  }
+};
+
+// Positions at which two blocks of one size differ.
+std::vector<size_t> differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+struct Dimension_case {
+  const char* name;
+  bool big_endian;
+  uint32_t width, height;
+};
+
+class SetExifDimensions : public ::testing::TestWithParam<Dimension_case> {};
+
+// Only the two entries' type and value fields may change; a size past 65535 needs a LONG.
+TEST_P(SetExifDimensions, WritesTheSizeIntoTheExifIfd) {
+  const Dimension_case& c = GetParam();
+  const std::string segment =
+      exif_app1_segment("Canon", "EOS 5D", "thumb", c.big_endian, 6, 4000, 3000);
+  std::vector<uint8_t> block = as_bytes(segment);
+  set_exif_dimensions(block, c.width, c.height);
+  ASSERT_EQ(block.size(), segment.size());
+  const Exif_view exif(block);
+  ASSERT_NE(exif.data, nullptr);
+  EXPECT_EQ(exif.value(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), std::to_string(c.width));
+  EXPECT_EQ(exif.value(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION), std::to_string(c.height));
+  EXPECT_EQ(exif.value(EXIF_IFD_0, EXIF_TAG_MAKE), "Canon");
+  EXPECT_EQ(exif.value(EXIF_IFD_0, EXIF_TAG_ORIENTATION), "Right-top");
+  const std::vector<size_t> changed = differences(as_bytes(segment), block);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_LT(changed.back() - changed.front(), 24u) << "bytes outside the two entries changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SetExifDimensions,
+                         ::testing::Values(Dimension_case{"Intel_turned", false, 3000, 4000},
+                                           Dimension_case{"Motorola_turned", true, 3000, 4000},
+                                           Dimension_case{"Intel_past_a_short", false, 70000, 3000},
+                                           Dimension_case{"Motorola_past_a_short", true, 3000,
+                                                          70000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without the tags, with tags of another type (RATIONALs here), or without a usable header,
+// nothing changes.
+TEST(SetExifDimensions, BlocksWithoutUsableTagsStayUnchanged) {
+  const std::string none = exif_app1_segment("Canon", "EOS 5D", "thumb");
+  const std::string sized = exif_app1_segment("Canon", "EOS 5D", "thumb", false, 0, 40, 30);
+  std::string rational = sized;
+  for (const char* tag : {"\x02\xa0\x03", "\x03\xa0\x03"}) {  // 0xA002, 0xA003 as SHORTs
+    const size_t entry = rational.find(std::string(tag, 3) + '\0');
+    ASSERT_NE(entry, std::string::npos);
+    rational[entry + 2] = 5;
+  }
+  for (const std::string& b : {none, rational, sized.substr(0, 12)}) {
+    std::vector<uint8_t> v = as_bytes(b);
+    set_exif_dimensions(v, 1, 70000);
+    EXPECT_EQ(as_string(v), b);
+  }
+}
+
+struct Thumbnail_case {
+  const char* name;
+  bool big_endian;
+  size_t padding;     // bytes after the old thumbnail, up to the end of the segment
+  size_t new_length;  // of the thumbnail put in
+};
+
+class ReplaceExifThumbnail : public ::testing::TestWithParam<Thumbnail_case> {};
+
+// The new thumbnail is what libexif finds; every other tag stays, and the length field
+// counts the new segment.
+TEST_P(ReplaceExifThumbnail, PointsIfd1AtTheNewThumbnail) {
+  const Thumbnail_case& c = GetParam();
+  const std::string old_thumb(301, 'o');
+  std::string segment =
+      exif_app1_segment("Canon", "EOS 5D", old_thumb, c.big_endian, 3, 4000, 3000);
+  segment += std::string(c.padding, '\0');
+  segment[2] = char((segment.size() - 2) >> 8);
+  segment[3] = char(segment.size() - 2);
+  std::vector<uint8_t> block = as_bytes(segment);
+  EXPECT_EQ(as_string(exif_block_thumbnail(block)), old_thumb);
+  std::vector<uint8_t> thumb(c.new_length);
+  for (size_t i = 0; i < thumb.size(); ++i) thumb[i] = uint8_t(i * 13);
+  ASSERT_TRUE(replace_exif_thumbnail(block, thumb));
+  EXPECT_EQ(exif_block_thumbnail(block), thumb);
+  EXPECT_EQ(size_t(block[2]) << 8 | block[3], block.size() - 2);
+  // Over the old one when it ends the segment, else after the padding.
+  const size_t grown = c.padding == 0 ? segment.size() - old_thumb.size() + thumb.size()
+                                      : segment.size() + segment.size() % 2 + thumb.size();
+  EXPECT_EQ(block.size(), grown);
+  const Exif_view exif(block);
+  ASSERT_NE(exif.data, nullptr);
+  ASSERT_EQ(exif.data->size, thumb.size());
+  EXPECT_TRUE(std::equal(thumb.begin(), thumb.end(), exif.data->data));
+  EXPECT_EQ(exif.value(EXIF_IFD_0, EXIF_TAG_MODEL), "EOS 5D");
+  EXPECT_EQ(exif.value(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION), "4000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ReplaceExifThumbnail,
+    ::testing::Values(Thumbnail_case{"Intel_at_the_end_smaller", false, 0, 120},
+                      Thumbnail_case{"Motorola_at_the_end_larger", true, 0, 900},
+                      Thumbnail_case{"Intel_before_padding", false, 7, 500},
+                      Thumbnail_case{"Motorola_before_padding", true, 8, 500}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReplaceExifThumbnail, RefusesWhatTheSegmentCannotHold) {
+  const std::string segment = exif_app1_segment("Canon", "EOS 5D", "thumb");
+  std::vector<uint8_t> block = as_bytes(segment);
+  EXPECT_FALSE(replace_exif_thumbnail(block, std::vector<uint8_t>(65538 - segment.size() + 5, 1)));
+  EXPECT_FALSE(replace_exif_thumbnail(block, {}));
+  EXPECT_EQ(as_string(block), segment);
+  // One that just fits: the length field reads 65535.
+  ASSERT_TRUE(replace_exif_thumbnail(block, std::vector<uint8_t>(65537 - segment.size() + 5, 1)));
+  EXPECT_EQ(block.size(), 65537u);
+  std::vector<uint8_t> none = as_bytes(exif_app1_segment("Canon", "EOS 5D"));
+  const std::vector<uint8_t> kept = none;
+  EXPECT_TRUE(exif_block_thumbnail(none).empty());
+  EXPECT_FALSE(replace_exif_thumbnail(none, {1, 2, 3}));
+  EXPECT_EQ(none, kept);
+}
 
 TEST(InsertExifSegment, PutsTheBlockRightAfterStartOfImage) {
   Temp_dir dir;

@@ -101,4 +101,24 @@ TEST(SourceGeometry, ResizeMarksTheMappingAndAReadStartsOver) {
   EXPECT_EQ(g.read_height, 8u);
 }
 
+// A stored picture shown by one code, and that picture shown by another, is the stored
+// picture shown by their composition: for every pair of the 64, pixel for pixel.
+TEST(SourceGeometry, ComposedOrientationShowsWhatTwoStepsShow) {
+  constexpr uint32_t w = 5, h = 3;
+  std::vector<uint8_t> stored(w * h);
+  for (uint32_t i = 0; i < w * h; ++i) stored[i] = uint8_t(i);
+  for (uint32_t first = 1; first <= 8; ++first)
+    for (uint32_t then = 1; then <= 8; ++then) {
+      std::vector<uint8_t> once(w * h), twice(w * h), direct(w * h);
+      orient_interleaved(stored.data(), once.data(), w, h, 1, first);
+      const bool swapped = first >= 5;
+      orient_interleaved(once.data(), twice.data(), swapped ? h : w, swapped ? w : h, 1, then);
+      const uint32_t code = compose_orientations(first, then);
+      orient_interleaved(stored.data(), direct.data(), w, h, 1, code);
+      EXPECT_EQ(direct, twice) << first << " then " << then << " gave " << code;
+    }
+  EXPECT_EQ(compose_orientations(0, 6), 6u);
+  EXPECT_EQ(compose_orientations(6, 9), 6u);
+}
+
 }  // namespace

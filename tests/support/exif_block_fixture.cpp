@@ -46,10 +46,25 @@ uint32_t get(const std::string& s, size_t at, int bytes) {
   return v;
 }
 
+void add_short(ExifData* data, ExifIfd ifd, ExifTag tag, uint16_t value) {
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(data->ifd[ifd], entry);
+  entry->tag = tag;
+  entry->format = EXIF_FORMAT_SHORT;
+  entry->components = 1;
+  entry->size = 2;
+  ExifMem* mem = exif_mem_new_default();
+  entry->data = static_cast<unsigned char*>(exif_mem_alloc(mem, entry->size));
+  exif_mem_unref(mem);
+  exif_set_short(entry->data, exif_data_get_byte_order(data), value);
+  exif_entry_unref(entry);
+}
+
 }  // namespace
 
 std::string exif_app1_segment(const std::string& make, const std::string& model,
-                              const std::string& thumbnail, bool big_endian, int orientation) {
+                              const std::string& thumbnail, bool big_endian, int orientation,
+                              uint16_t pixel_width, uint16_t pixel_height) {
   ExifData* data = exif_data_new();
   const ExifByteOrder order = big_endian ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
   exif_data_set_byte_order(data, order);
@@ -61,6 +76,10 @@ std::string exif_app1_segment(const std::string& make, const std::string& model,
     exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
     exif_set_short(entry->data, order, ExifShort(orientation));
     exif_entry_unref(entry);
+  }
+  if (pixel_width != 0 && pixel_height != 0) {
+    add_short(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, pixel_width);
+    add_short(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, pixel_height);
   }
   if (!thumbnail.empty()) {
     add_default(data, EXIF_IFD_1, EXIF_TAG_COMPRESSION);
@@ -116,16 +135,21 @@ int64_t orientation_offset(const std::string& s) {
   return -1;
 }
 
-std::string carried_segment(const std::string& segment) {
+std::string with_orientation_normal(const std::string& segment) {
   std::string out = segment;
-  const int64_t link = ifd1_link_offset(out);
-  if (link < 0) throw std::runtime_error("no IFD1 link in block");
-  out.replace(size_t(link), 4, 4, '\0');
   const int64_t at = orientation_offset(out);
   if (at < 0) throw std::runtime_error("no Orientation in block");
   const bool be = big_endian_block(out);
   out[size_t(at)] = be ? '\0' : '\1';
   out[size_t(at) + 1] = be ? '\1' : '\0';
+  return out;
+}
+
+std::string carried_segment(const std::string& segment) {
+  std::string out = with_orientation_normal(segment);
+  const int64_t link = ifd1_link_offset(out);
+  if (link < 0) throw std::runtime_error("no IFD1 link in block");
+  out.replace(size_t(link), 4, 4, '\0');
   return out;
 }
 
@@ -141,4 +165,18 @@ uint32_t ifd1_link(const std::string& s) {
   const int64_t at = ifd1_link_offset(s);
   if (at < 0) throw std::runtime_error("no IFD1 link in block");
   return get(s, size_t(at), 4);
+}
+
+std::string exif_before_thumbnail(const std::string& segment) {
+  std::string out = segment;
+  out[2] = out[3] = '\0';
+  const uint64_t ifd1 = 10 + uint64_t(ifd1_link(out));
+  if (ifd1 == 10 || ifd1 + 2 > out.size()) throw std::runtime_error("no IFD1 in block");
+  uint64_t start = 0;
+  for (uint64_t e = ifd1 + 2, n = get(out, ifd1, 2); e + 12 <= out.size() && n > 0; e += 12, --n) {
+    if (get(out, e, 2) == 0x0201) start = 10 + get(out, e + 8, 4);
+    if (get(out, e, 2) == 0x0202) out.replace(size_t(e + 8), 4, 4, '\0');
+  }
+  if (start == 0 || start > out.size()) throw std::runtime_error("no thumbnail in block");
+  return out.substr(0, size_t(start));
 }

@@ -6,10 +6,12 @@
 /// An APP1 segment (FF E1, big-endian length, "Exif\0\0", TIFF data) holding Make and
 /// Model in IFD0; with a thumbnail, IFD1 and the given JPEG bytes as embedded thumbnail.
 /// big_endian selects "MM" over "II". A non-zero orientation adds an Orientation entry
-/// (one SHORT) with that value to IFD0.
+/// (one SHORT) with that value to IFD0; non-zero pixel sizes add an EXIF IFD holding
+/// PixelXDimension and PixelYDimension, each one SHORT.
 std::string exif_app1_segment(const std::string& make, const std::string& model,
                               const std::string& thumbnail = {}, bool big_endian = false,
-                              int orientation = 0);
+                              int orientation = 0, uint16_t pixel_width = 0,
+                              uint16_t pixel_height = 0);
 
 /// The JPEG bytes with the segment inserted right after the start-of-image marker, so that
 /// the file starts FF D8 FF E1 like a camera's.
@@ -36,3 +38,11 @@ std::string carried_segment(const std::string& segment);
 int64_t ifd1_link_offset(const std::string& segment);
 /// The 32-bit value stored at that link (the IFD1 offset; 0 when cut).
 uint32_t ifd1_link(const std::string& segment);
+
+/// The segment with its Orientation value 1. Throws std::runtime_error without the tag.
+std::string with_orientation_normal(const std::string& segment);
+
+/// What of such a segment a rewrite that turns its thumbnail keeps byte for byte: the
+/// segment with its length field and the IFD1 thumbnail's length value zeroed, cut where
+/// the thumbnail starts. Throws std::runtime_error when it has no thumbnail.
+std::string exif_before_thumbnail(const std::string& segment);

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -84,4 +85,47 @@ void write_jpeg(const std::string& path, uint32_t width, uint32_t height, int co
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
+}
+
+std::string jpeg_bytes(const Jpeg_layout& layout, const uint8_t* data) {
+  jpeg_compress_struct cinfo;
+  Error_manager err;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = on_error;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_create_compress(&cinfo);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    throw std::runtime_error("libjpeg failed writing a fixture");
+  }
+  jpeg_mem_dest(&cinfo, &out, &size);
+  const int n = layout.components;
+  cinfo.image_width = layout.width;
+  cinfo.image_height = layout.height;
+  cinfo.input_components = n;
+  cinfo.in_color_space = n == 1 ? JCS_GRAYSCALE : n == 4 ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, layout.quality, TRUE);
+  if (n == 3) {
+    cinfo.comp_info[0].h_samp_factor = layout.h_samp;
+    cinfo.comp_info[0].v_samp_factor = layout.v_samp;
+  }
+  if (layout.progressive) jpeg_simple_progression(&cinfo);
+  cinfo.density_unit = layout.density_unit;
+  cinfo.X_density = layout.x_density;
+  cinfo.Y_density = layout.y_density;
+  jpeg_start_compress(&cinfo, TRUE);
+  for (const auto& [code, body] : layout.markers)
+    jpeg_write_marker(&cinfo, code, reinterpret_cast<const JOCTET*>(body.data()),
+                      unsigned(body.size()));
+  while (cinfo.next_scanline < layout.height) {
+    JSAMPROW row = const_cast<JSAMPROW>(data + size_t(cinfo.next_scanline) * layout.width * n);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string bytes(reinterpret_cast<const char*>(out), size);
+  std::free(out);
+  return bytes;
 }

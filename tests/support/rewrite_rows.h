@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Rewrite_row {
   /// gtest's assertions.
   std::function<void(const std::string& path, const std::string& before)> check;
 };
+
+/// gtest names a failing row by its name.
+inline void PrintTo(const Rewrite_row& row, std::ostream* out) { *out << row.name; }
 
 std::vector<Rewrite_row> jpeg_rewrite_rows();
 std::vector<Rewrite_row> png_rewrite_rows();

@@ -25,11 +25,14 @@
 #include "tests/support/exr_fixture.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/image_compare.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/jpeg_inspect.h"
 #include "tests/support/png_carrying.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/png_readback.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/textured_jpeg.h"
 #include "tests/support/viewer_windows.h"
 #include "viewer/image_dialog_drv.h"
 #include "viewer/save_as_chooser.h"
@@ -128,9 +131,10 @@ TEST_F(Viewer_save, SaveKeepsTheFormatOfAnEightBitFile) {
   EXPECT_EQ(v->modified_flags(), 0u);
 }
 
-// A camera JPEG (JFIF segment first, then the EXIF block, taken sideways) saved after an
-// edit keeps its block as the first segment: the old thumbnail's link cut, the
-// Orientation 1 (the pixels are written as shown, upright), every other byte as it was.
+// A camera JPEG (JFIF segment first, then the EXIF block, taken sideways) saved over itself
+// after an edit keeps both segments in their order, the block with Orientation 1 (the
+// pixels are written as shown, upright) and a thumbnail made from the picture written,
+// every other byte as it was.
 TEST_F(Viewer_save, JpegSaveKeepsTheExifBlockThatFollowsJfif) {
   struct Case {
     const char* name;
@@ -152,10 +156,42 @@ TEST_F(Viewer_save, JpegSaveKeepsTheExifBlockThatFollowsJfif) {
     v->save();
     EXPECT_TRUE(messages.alerts.empty());
     const std::string out = read_file_bytes(path);
-    EXPECT_EQ(out.substr(0, 2), "\xff\xd8");
-    EXPECT_EQ(out.substr(2, segment.size()), carried_segment(segment));
+    const std::string jfif = "\xff\xe0" + std::string("\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 16);
+    EXPECT_EQ(out.substr(0, 2 + jfif.size()), "\xff\xd8" + jfif);
+    const size_t at = 2 + jfif.size();
+    ASSERT_GT(out.size(), at + 4);
+    const size_t length = size_t(uint8_t(out[at + 2])) << 8 | uint8_t(out[at + 3]);
+    EXPECT_EQ(exif_before_thumbnail(out.substr(at, length + 2)),
+              exif_before_thumbnail(with_orientation_normal(segment)));
     delete v;  // never shown, so the fixture's clean-up would not find it
   }
+}
+
+// A JPEG only turned and mirrored is saved by turning its blocks: the file's coefficients
+// are the first file's moved (a quarter turn clockwise, then left and right: the
+// transpose), nothing encoded again; a crop afterwards is encoded as before.
+TEST_F(Viewer_save, JpegOnlyTurnedIsSavedInItsBlocks) {
+  const std::string path = dir.file("turned.jpg");
+  Jpeg_layout layout;
+  layout.width = 48;
+  layout.height = 32;
+  const std::vector<uint8_t> samples = textured_samples(48, 32, 3);
+  ASSERT_TRUE(write_file_bytes(path, jpeg_bytes(layout, samples.data())));
+  const Jpeg_coefficients first = jpeg_coefficients(read_file_bytes(path));
+  auto* v = new ImageDialogDrv(640, 480, "turned");
+  v->set_image(std::make_unique<Hdr_image>(path), path, "turned.jpg", dir.path(), 0, 0);
+  v->rotate(90);
+  v->flip('x');
+  v->save();
+  EXPECT_TRUE(messages.alerts.empty());
+  EXPECT_EQ(v->modified_flags(), 0u);
+  EXPECT_EQ(dequantised(jpeg_coefficients(read_file_bytes(path))), turned_dct(first, 5));
+
+  crop_image(*v->get_image(), Crop_bounds{0, 0, 15, 15});
+  v->set_modified(k_change_cropped);
+  v->save();
+  EXPECT_EQ(jpeg_facts(read_file_bytes(path)).width, 16u);
+  delete v;  // never shown, so the fixture's clean-up would not find it
 }
 
 // The disk fills up while the file is written.

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the EXIF carry-over: the segment read from a file, the IFD1
-// link cut and the Orientation set in that block, and the block inserted into a small
-// valid JPEG.
+// link cut, the Orientation and the picture's size set and the thumbnail replaced in that
+// block, and the block inserted into a small valid JPEG.
 #include <exception>
 #include <fstream>
 
@@ -18,12 +18,17 @@ const uint8_t k_target[] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', '
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_input_file(data, size, ".jpg");
   std::vector<uint8_t> block = read_exif_segment(path);
-  cut_ifd_link(block);
-  set_orientation_normal(block);
-  // The raw bytes as a block too: both edits must stay inside any block.
   std::vector<uint8_t> raw(data, data + size);
+  // The raw bytes as a block too: every edit must stay inside any block.
+  for (std::vector<uint8_t>* b : {&block, &raw}) {
+    set_exif_dimensions(*b, 70000, 3);
+    const std::vector<uint8_t> thumb = exif_block_thumbnail(*b);
+    replace_exif_thumbnail(*b, std::vector<uint8_t>(thumb.size() % 97 + 1, 0x5a));
+    set_orientation_normal(*b);
+  }
+  std::vector<uint8_t> cut = block;
+  cut_ifd_link(cut);
   cut_ifd_link(raw);
-  set_orientation_normal(raw);
   const std::string target = fuzz_input_file(k_target, sizeof k_target, ".target.jpg");
   try {
     insert_exif_segment(target, block.empty() ? raw : block);

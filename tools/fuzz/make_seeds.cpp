@@ -316,6 +316,37 @@ void exif_thumbnail_seeds() {
               with_leading_segment(main, exif_app1_segment("Maker", "Model", main.substr(0, 80))));
 }
 
+// JPEGs carrying what a rewrite edits: EXIF with its Orientation, size and thumbnail, XMP,
+// JFIF densities and an extension thumbnail; progressive and ink-coded ones.
+void jpeg_rewrite_seeds() {
+  const std::string dir = folder("fuzz_jpeg_rewrite");
+  auto rgb = bytes_rgb(3);
+  write_jpeg(dir + "thumb.jpg", k_w, k_h, 3, rgb.data());
+  const std::string thumb = read_bytes(dir + "thumb.jpg");
+  std::remove((dir + "thumb.jpg").c_str());
+  Jpeg_layout layout;
+  layout.width = 2 * k_w;
+  layout.height = 2 * k_h;
+  layout.density_unit = 1;
+  layout.x_density = 72;
+  layout.y_density = 300;
+  const std::string exif = exif_app1_segment("Maker", "Model", thumb, true, 6, 32, 16);
+  layout.markers = {{0xe1, exif.substr(4)},
+                    {0xe1, std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                               "<d tiff:Orientation=\"6\" exif:PixelXDimension=\"32\"/>"},
+                    {0xe0, std::string("JFXX\0\x13\x01\x01\x10\x20\x30", 11)},
+                    {0xfe, "comment"}};
+  std::vector<uint8_t> big(layout.width * layout.height * 4);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 13 % 251);
+  write_bytes(dir + "markers.jpg", jpeg_bytes(layout, big.data()));
+  layout.progressive = true;
+  layout.h_samp = 1;
+  write_bytes(dir + "progressive.jpg", jpeg_bytes(layout, big.data()));
+  layout.markers.clear();
+  layout.components = 4;
+  write_bytes(dir + "cmyk.jpg", jpeg_bytes(layout, big.data()));
+}
+
 void drop_seeds() {
   const std::string dir = folder("fuzz_drop_path");
   write_bytes(dir + "uri", "file:///home/user/My%20Photos/a.exr\r\n");
@@ -338,6 +369,7 @@ int main(int argc, char** argv) {
     png_seeds();
     jpeg_seeds();
     exif_thumbnail_seeds();
+    jpeg_rewrite_seeds();
     drop_seeds();
     probe_seeds();
   } catch (const std::exception& e) {
