@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -339,6 +340,25 @@ bool photograph_samples(uint16_t bits, uint16_t format) {
   return bits < 9 || (bits == 16 && format == SAMPLEFORMAT_UINT);
 }
 
+// A grey photograph stored white at 0 (scanners, fax-like documents), whose samples the
+// planes would otherwise show as a negative.
+bool white_is_zero(uint16_t photometric, const Layout& l) {
+  return photometric == PHOTOMETRIC_MINISWHITE && l.format == SAMPLEFORMAT_UINT &&
+         photograph_samples(l.bits, l.format);
+}
+
+// Turns white-at-0 samples, loaded on 0..255, into the black-at-0 values shown: the value
+// of the inverted code, exactly as a black-at-0 file of those codes loads (bytes have no
+// rounding tie to break: a 16-bit code never lies halfway between two levels).
+template <typename T>
+void show_black_at_zero(cimg_library::CImg<T>& image, uint16_t bits) {
+  if (std::is_floating_point<T>::value && bits == 16) {
+    for (T& v : image) v = T(sixteen_bit_on_byte_range(65535 - uint32_t(std::lround(v * 257.0))));
+    return;
+  }
+  for (T& v : image) v = T(255 - v);
+}
+
 // A palette's alpha sample, which libtiff's RGBA reader leaves out: true when a pixel is
 // less than opaque (8-bit samples).
 bool palette_alpha_clear(TIFF* tif, const Layout& l, const std::string& path) {
@@ -489,6 +509,7 @@ void read_planes(Image& image, const std::string& path) {
       const Sample_findings found = read_samples(t, l, image, path);
       extras.clamped = found.clamped;
       extras.transparent = found.transparent;
+      if (white_is_zero(photometric, l)) show_black_at_zero(image, l.bits);
       if constexpr (hdr_image)
         if (photometric == PHOTOMETRIC_LOGLUV && l.keep == 3)
           extras.clamped |= xyz_to_rgb(image) > logluv_rounding(compression);

@@ -95,11 +95,15 @@ T to_sample(float v) {
 
 // Row r (counted over all slices) as samples: R, G, B per pixel, or the first channel alone.
 template <typename T>
-void sample_row(const Hdr_image& image, uint64_t r, bool grey, T* out) {
+void sample_row(const Hdr_image& image, uint64_t r, bool grey, bool white_is_zero, T* out) {
   const uint64_t width = uint64_t(image.width()), plane = image.plane_size();
   const float* line = image.data() + r * width;
   if (grey) {
     for (uint64_t x = 0; x < width; ++x) out[x] = to_sample<T>(line[x]);
+    // The reader showed these samples black at 0; they go back as stored.
+    if constexpr (std::is_unsigned<T>::value)
+      if (white_is_zero)
+        for (uint64_t x = 0; x < width; ++x) out[x] = T(std::numeric_limits<T>::max() - out[x]);
     return;
   }
   for (uint64_t x = 0; x < width; ++x)
@@ -133,6 +137,7 @@ struct Tiff_plan {
   uint16_t format = SAMPLEFORMAT_UINT;
   bool grey = false;  // one sample per pixel, in grey_photometric
   uint16_t grey_photometric = PHOTOMETRIC_MINISBLACK;
+  bool white_is_zero = false;  // unsigned grey samples inverted back to white at 0
   uint16_t compression = COMPRESSION_NONE;
   uint16_t predictor = PREDICTOR_NONE;
   bool range_tags = true;  // the smallest and largest sample in SMin/SMaxSampleValue
@@ -211,6 +216,8 @@ Tiff_plan plan_for(const Hdr_image& image, const Write_source& source, bool floa
     keep_compression(p, *p.carried);
     p.grey_photometric = p.carried->grey_photometric;
     p.grey = p.carried->grey && channels_equal(image);
+    p.white_is_zero = p.grey && p.grey_photometric == PHOTOMETRIC_MINISWHITE &&
+                      p.format == SAMPLEFORMAT_UINT && p.bits <= 16;
   }
   return p;
 }
@@ -232,7 +239,7 @@ void write_samples(const Hdr_image& image, const std::string& temp, const std::s
       std::vector<T> row(row_values);
       T a = std::numeric_limits<T>::max(), b = std::numeric_limits<T>::lowest();
       for (uint64_t r = 0; r < rows; ++r) {
-        sample_row(image, r, p.grey, row.data());
+        sample_row(image, r, p.grey, p.white_is_zero, row.data());
         const auto [min, max] = std::minmax_element(row.begin(), row.end());
         a = std::min(a, *min);
         b = std::max(b, *max);
@@ -269,8 +276,9 @@ void write_samples(const Hdr_image& image, const std::string& temp, const std::s
     const uint32_t rows_per_strip = set_strip_tags(t);
     if (z == 0 && p.carried && !set_tiff_carried_tags(t, *p.carried, *p.geometry, exif, gps))
       throw failed();
-    if (!write_strips<T>(t, z, height, row_values, rows_per_strip,
-                         [&](uint64_t r, T* out) { sample_row(image, r, p.grey, out); }) ||
+    if (!write_strips<T>(
+            t, z, height, row_values, rows_per_strip,
+            [&](uint64_t r, T* out) { sample_row(image, r, p.grey, p.white_is_zero, out); }) ||
         !TIFFWriteDirectory(t))
       throw failed();
   }

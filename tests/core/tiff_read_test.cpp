@@ -164,6 +164,42 @@ INSTANTIATE_TEST_SUITE_P(
         Sample_case{"double_grey", 1, 64, F, GREY, CONTIG, 0, NONE, k_type_tiff_float}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Grey stored white at 0 (scanned documents) is shown as the picture, not its negative:
+// stored code s shows as max - s, in the image and in the exposure planes alike.
+class TiffWhiteIsZero : public TiffRead, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(TiffWhiteIsZero, ShowsThePictureNotItsNegative) {
+  const uint16_t bits = GetParam();
+  Tiff_layout l;
+  l.width = k_w;
+  l.height = k_h;
+  l.samples = 1;
+  l.bits = bits;
+  l.photometric = PHOTOMETRIC_MINISWHITE;
+  const std::string path = dir.file("white_is_zero.tif");
+  std::vector<double> shown(k_w * k_h);
+  if (bits == 8) {
+    const auto data = samples<uint8_t>(k_w * k_h, 1);
+    write_tiff(path, l, data.data());
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = 255 - data[i];
+  } else {
+    const auto data = samples<uint16_t>(k_w * k_h, 257, 3);
+    write_tiff(path, l, data.data());
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = sixteen_bit_on_byte_range(65535 - data[i]);
+  }
+  const Hdr_image img = load(path);
+  Rgb8_image bytes;
+  load_image_bytes(bytes, path, img.type);
+  for (uint32_t i = 0; i < k_w * k_h; ++i)
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(img.data()[i + c * k_w * k_h], float(shown[i])) << i;
+      ASSERT_EQ(bytes.data()[i + c * k_w * k_h], loaded_value_byte(float(shown[i]))) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TiffWhiteIsZero, ::testing::Values(8, 16),
+                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+
 TEST_F(TiffRead, PaletteGoesThroughColormap) {
   Tiff_layout l;
   l.width = k_w;

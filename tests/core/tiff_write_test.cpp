@@ -250,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PLANARCONFIG_CONTIG, 0, 3},
         Layout_case{"grey8_white_is_zero_lzw", T8, 1, 8, U, PHOTOMETRIC_MINISWHITE,
                     COMPRESSION_LZW},
+        Layout_case{"grey16_white_is_zero", T8, 1, 16, U, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE},
         Layout_case{"grey8_signed", T8, 1, 8, I, GREY, COMPRESSION_NONE},
         Layout_case{"grey16_tiles_deflate_predictor", T8, 1, 16, U, GREY, COMPRESSION_ADOBE_DEFLATE,
                     HORIZONTAL, PLANARCONFIG_CONTIG, 16},
