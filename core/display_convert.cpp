@@ -2,6 +2,7 @@
 #include "core/display_convert.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -113,42 +114,64 @@ int compare_luminance(const float* a, const float* b) {
   return 0;
 }
 
-float display_scale(const Hdr_image& image) {
+Display_exposure display_exposure(const Hdr_image& image) {
+  Display_exposure e;
   const uint64_t n = uint64_t(image.width()) * image.height();
-  if (n == 0 || image.spectrum() < 3) return float(9999.0 / 1e-12);
+  if (n == 0 || image.spectrum() < 3) return e;
   const float *r, *g, *b;
   rgb_planes(image, r, g, b);
-  const std::unique_ptr<float[]> v = luminance_from_planes(r, g, b, n);
+  // One pass over the planes a block at a time: the luminance (NaN where a pixel is not
+  // measured, so the percentiles are those of the other pixels), its count by range and
+  // the extent of the values, each block read again while it is still in the cache.
+  const std::unique_ptr<float[]> v(new float[n]);
+  Ranked_values sorted(v.get(), n, Ranked_values::k_count_later);
+  float max = 0.f, min_positive = FLT_MAX;
+  constexpr uint64_t k_block = 8192;
+  for (uint64_t start = 0; start < n; start += k_block) {
+    const uint64_t len = std::min(k_block, n - start);
+    measured_luminance(r + start, g + start, b + start, len, v.get() + start);
+    sorted.count(v.get() + start, len);
+    for (const float* plane : {r, g, b}) {
+      float hi = 0.f, lo = FLT_MAX;
+      measured_extent(plane + start, len, hi, lo);
+      max = std::max(max, hi);
+      min_positive = std::min(min_positive, lo);
+    }
+  }
+  if (max > 0.f) {
+    e.max = max;
+    e.min_positive = min_positive;
+  }
+  const uint64_t m = sorted.count();
+  if (m == 0) return e;
 
-  // Index of a fraction of n, never below 0 (small images).
+  // Index of a fraction of m, never below 0 (small images).
   auto rank = [&](double index) {
     const double i = std::trunc(index) - 1;
     return i < 0 ? uint64_t(0) : uint64_t(i);
   };
-  // Only these ranks of the sorted luminance are read: select them instead of sorting.
-  std::vector<uint64_t> ranks = {rank(0.92 * double(n)), rank(0.97 * double(n)), n - 1};
-  for (int p = 0; p <= 100; ++p) ranks.push_back(rank(p * 0.01 * double(n)));
-  select_ranks(v.get(), n, ranks);
-  auto at = [&](double index) { return v[rank(index)]; };
+  // Only these ranks of the sorted luminance are read: find them instead of sorting.
+  std::vector<uint64_t> ranks;
+  for (int p = 0; p <= 100; ++p) ranks.push_back(rank(p * 0.01 * double(m)));
+  ranks.push_back(rank(0.92 * double(m)));
+  ranks.push_back(rank(0.97 * double(m)));
+  ranks.push_back(m - 1);
+  const std::vector<float> at = sorted.at(ranks);
   uint32_t count = 0;
-  float previous = at(0 * 0.01 * double(n));
-  for (int p = 1; p <= 100; ++p) {
-    const float current = at(p * 0.01 * double(n));
-    if (current > previous) ++count;
-    previous = current;
-  }
+  for (int p = 1; p <= 100; ++p)
+    if (at[size_t(p)] > at[size_t(p - 1)]) ++count;
   float reference;
   if (count >= 91)
-    reference = at(0.92 * double(n));
+    reference = at[101];
   else if (count >= 51)
-    reference = at(0.97 * double(n));
+    reference = at[102];
   else
-    reference = v[n - 1];
-  // The sort puts NaN first, so a NaN reference means most pixels are NaN: expose by the
-  // largest value instead (0 when there is none) rather than turn the whole image to NaN.
-  if (std::isnan(reference)) reference = std::isnan(v[n - 1]) ? 0.f : v[n - 1];
-  return float(9999.0 / (double(reference) + 1e-12));
+    reference = at[103];
+  e.scale = float(9999.0 / (double(reference) + 1e-12));
+  return e;
 }
+
+float display_scale(const Hdr_image& image) { return display_exposure(image).scale; }
 
 float mean_exposure_scale(const Hdr_image& image) {
   const uint64_t n = uint64_t(image.width()) * image.height();
@@ -156,14 +179,14 @@ float mean_exposure_scale(const Hdr_image& image) {
   if (n > 0 && image.spectrum() >= 3) {
     const float *r, *g, *b;
     rgb_planes(image, r, g, b);
-    // In double: a float sum stops growing once it reaches 2^24 times the values. NaN
-    // pixels are left out, or a single one would make the factor NaN.
+    // In double: a float sum stops growing once it reaches 2^24 times the values.
+    // Unmeasured pixels are left out, or a single one would make the factor NaN or 0.
     double sum = 0;
     uint64_t counted = 0;
     for (uint64_t i = 0; i < n; ++i) {
-      const double l = k_lum_r * r[i] + k_lum_g * g[i] + k_lum_b * b[i];
-      if (std::isnan(l)) continue;
-      sum += l;
+      if (!is_measured_value(r[i]) || !is_measured_value(g[i]) || !is_measured_value(b[i]))
+        continue;
+      sum += k_lum_r * r[i] + k_lum_g * g[i] + k_lum_b * b[i];
       ++counted;
     }
     mean = counted ? sum / double(counted) : 0.0;

@@ -1,8 +1,11 @@
-// Multiple selection by nested nth_element (see the header).
+// Multiple selection by nested nth_element, and ranks found through a count of leading
+// bits (see the header).
 #include "core/order_statistics.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -18,6 +21,21 @@ void select(float* v, uint64_t lo, uint64_t hi, const uint64_t* r0, const uint64
   }
 }
 
+// Leading bits that name a range: 2^16 ranges of 256 KiB of counters, which stay in the
+// cache while tens of millions of values are counted.
+constexpr int k_range_shift = 16;
+constexpr uint32_t k_ranges = 1u << (32 - k_range_shift);
+
+// The bits of a number as an unsigned key in the numbers' order: negative values
+// reversed below the positive ones (-0 just below +0, which compare equal anyway).
+inline uint32_t order_key(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+inline uint32_t range_of(float v) { return order_key(v) >> k_range_shift; }
+
 }  // namespace
 
 void select_ranks(float* v, uint64_t n, std::vector<uint64_t> ranks) {
@@ -30,4 +48,85 @@ void select_ranks(float* v, uint64_t n, std::vector<uint64_t> ranks) {
       uint64_t(std::partition(v, v + n, [](float x) { return std::isnan(x); }) - v);
   const uint64_t* first = std::lower_bound(ranks.data(), ranks.data() + ranks.size(), nans);
   select(v, nans, n, first, ranks.data() + ranks.size());
+}
+
+Ranked_values::Ranked_values(const float* v, uint64_t n) : Ranked_values(v, n, k_count_later) {
+  count(v, n);
+}
+
+Ranked_values::Ranked_values(const float* v, uint64_t n, Count_later)
+    : m_v(v), m_n(n), m_counts(k_ranges, 0) {}
+
+void Ranked_values::count(const float* part, uint64_t n) {
+  uint64_t* counts = m_counts.data();
+  for (uint64_t i = 0; i < n; ++i)
+    if (!std::isnan(part[i])) ++counts[range_of(part[i])];
+}
+
+void Ranked_values::settle() const {
+  if (!m_start.empty()) return;
+  m_start.resize(size_t(k_ranges) + 1);
+  uint64_t sum = 0;
+  for (uint32_t k = 0; k < k_ranges; ++k) {
+    m_start[k] = sum;
+    sum += m_counts[k];
+  }
+  m_start[k_ranges] = sum;
+  m_count = sum;
+}
+
+uint64_t Ranked_values::count() const {
+  settle();
+  return m_count;
+}
+
+std::vector<float> Ranked_values::at(const std::vector<uint64_t>& ranks) const {
+  settle();
+  std::vector<float> out(ranks.size(), std::numeric_limits<float>::quiet_NaN());
+  // The ranges that hold a wanted rank, each given a slot in one gathering buffer.
+  // Slots in 16 bits keep the table small enough for the cache: the numbers fill at most
+  // 65282 ranges (32641 of each sign), so k_none is never a slot.
+  constexpr uint16_t k_none = std::numeric_limits<uint16_t>::max();
+  std::vector<uint16_t> slot_of(k_ranges, k_none);
+  std::vector<uint32_t> ranges;  // per slot: its range
+  for (uint64_t r : ranks) {
+    if (r >= m_count) continue;
+    const uint32_t k =
+        uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
+    if (slot_of[k] == k_none) {
+      slot_of[k] = uint16_t(ranges.size());
+      ranges.push_back(k);
+    }
+  }
+  if (ranges.empty()) return out;
+  std::vector<uint64_t> base(ranges.size() + 1, 0);
+  for (size_t s = 0; s < ranges.size(); ++s)
+    base[s + 1] = base[s] + (m_start[ranges[s] + 1] - m_start[ranges[s]]);
+  std::vector<float> gathered(base.back());
+  std::vector<uint64_t> fill(base.begin(), base.end() - 1);
+  // NaN lies in a range of its own unless its payload puts it beside an infinity, so it
+  // is looked at only in a wanted range.
+  for (uint64_t i = 0; i < m_n; ++i) {
+    const float x = m_v[i];
+    const uint16_t s = slot_of[range_of(x)];
+    if (s != k_none && !std::isnan(x)) gathered[fill[s]++] = x;
+  }
+  // Within each gathered range the wanted ranks are selected as in a full sort.
+  std::vector<std::vector<uint64_t>> local(ranges.size());
+  for (uint64_t r : ranks)
+    if (r < m_count) {
+      const uint32_t k =
+          uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
+      local[slot_of[k]].push_back(r - m_start[k]);
+    }
+  for (size_t s = 0; s < ranges.size(); ++s)
+    select_ranks(gathered.data() + base[s], base[s + 1] - base[s], local[s]);
+  for (size_t i = 0; i < ranks.size(); ++i) {
+    const uint64_t r = ranks[i];
+    if (r >= m_count) continue;
+    const uint32_t k =
+        uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
+    out[i] = gathered[base[slot_of[k]] + (r - m_start[k])];
+  }
+  return out;
 }
