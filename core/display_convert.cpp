@@ -120,24 +120,30 @@ Display_exposure display_exposure(const Hdr_image& image) {
   if (n == 0 || image.spectrum() < 3) return e;
   const float *r, *g, *b;
   rgb_planes(image, r, g, b);
-  // One pass over the planes a block at a time: the luminance (NaN where a pixel is not
-  // measured, so the percentiles are those of the other pixels), its count by range and
-  // the extent of the values, each block read again while it is still in the cache.
-  const std::unique_ptr<float[]> v(new float[n]);
-  Ranked_values sorted(v.get(), n, Ranked_values::k_count_later);
-  float max = 0.f, min_positive = FLT_MAX;
+  // Two passes over the planes a block at a time, each block's luminance (NaN where a
+  // pixel is not measured, so the percentiles are those of the other pixels) made in the
+  // cache and never held whole: the first counts it by range and takes the extent of the
+  // values, the second gathers what the wanted ranks need.
   constexpr uint64_t k_block = 8192;
-  for (uint64_t start = 0; start < n; start += k_block) {
-    const uint64_t len = std::min(k_block, n - start);
-    measured_luminance(r + start, g + start, b + start, len, v.get() + start);
-    sorted.count(v.get() + start, len);
+  std::vector<float> block(k_block);
+  auto for_each_block = [&](auto&& use) {
+    for (uint64_t start = 0; start < n; start += k_block) {
+      const uint64_t len = std::min(k_block, n - start);
+      measured_luminance(r + start, g + start, b + start, len, block.data());
+      use(start, len);
+    }
+  };
+  Ranked_values sorted;
+  float max = 0.f, min_positive = FLT_MAX;
+  for_each_block([&](uint64_t start, uint64_t len) {
+    sorted.count(block.data(), len);
     for (const float* plane : {r, g, b}) {
       float hi = 0.f, lo = FLT_MAX;
       measured_extent(plane + start, len, hi, lo);
       max = std::max(max, hi);
       min_positive = std::min(min_positive, lo);
     }
-  }
+  });
   if (max > 0.f) {
     e.max = max;
     e.min_positive = min_positive;
@@ -156,7 +162,9 @@ Display_exposure display_exposure(const Hdr_image& image) {
   ranks.push_back(rank(0.92 * double(m)));
   ranks.push_back(rank(0.97 * double(m)));
   ranks.push_back(m - 1);
-  const std::vector<float> at = sorted.at(ranks);
+  sorted.want(ranks);
+  for_each_block([&](uint64_t, uint64_t len) { sorted.gather(block.data(), len); });
+  const std::vector<float> at = sorted.values();
   uint32_t count = 0;
   for (int p = 1; p <= 100; ++p)
     if (at[size_t(p)] > at[size_t(p - 1)]) ++count;

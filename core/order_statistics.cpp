@@ -50,83 +50,95 @@ void select_ranks(float* v, uint64_t n, std::vector<uint64_t> ranks) {
   select(v, nans, n, first, ranks.data() + ranks.size());
 }
 
-Ranked_values::Ranked_values(const float* v, uint64_t n) : Ranked_values(v, n, k_count_later) {
-  count(v, n);
-}
+namespace {
 
-Ranked_values::Ranked_values(const float* v, uint64_t n, Count_later)
-    : m_v(v), m_n(n), m_counts(k_ranges, 0) {}
+// Slots in 16 bits keep the table of ranges small enough for the cache: the numbers fill
+// at most 65282 ranges (32641 of each sign), so k_no_slot is never a slot.
+constexpr uint16_t k_no_slot = std::numeric_limits<uint16_t>::max();
+
+}  // namespace
+
+Ranked_values::Ranked_values() : m_counts(k_ranges, 0) {}
 
 void Ranked_values::count(const float* part, uint64_t n) {
   uint64_t* counts = m_counts.data();
+  uint64_t numbers = 0;
   for (uint64_t i = 0; i < n; ++i)
-    if (!std::isnan(part[i])) ++counts[range_of(part[i])];
+    if (!std::isnan(part[i])) {
+      ++counts[range_of(part[i])];
+      ++numbers;
+    }
+  m_count += numbers;
 }
 
-void Ranked_values::settle() const {
-  if (!m_start.empty()) return;
-  m_start.resize(size_t(k_ranges) + 1);
+void Ranked_values::want(const std::vector<uint64_t>& ranks) {
+  m_ranks = ranks;
+  m_start.assign(size_t(k_ranges) + 1, 0);
   uint64_t sum = 0;
   for (uint32_t k = 0; k < k_ranges; ++k) {
     m_start[k] = sum;
     sum += m_counts[k];
   }
   m_start[k_ranges] = sum;
-  m_count = sum;
-}
-
-uint64_t Ranked_values::count() const {
-  settle();
-  return m_count;
-}
-
-std::vector<float> Ranked_values::at(const std::vector<uint64_t>& ranks) const {
-  settle();
-  std::vector<float> out(ranks.size(), std::numeric_limits<float>::quiet_NaN());
   // The ranges that hold a wanted rank, each given a slot in one gathering buffer.
-  // Slots in 16 bits keep the table small enough for the cache: the numbers fill at most
-  // 65282 ranges (32641 of each sign), so k_none is never a slot.
-  constexpr uint16_t k_none = std::numeric_limits<uint16_t>::max();
-  std::vector<uint16_t> slot_of(k_ranges, k_none);
-  std::vector<uint32_t> ranges;  // per slot: its range
-  for (uint64_t r : ranks) {
+  m_slot_of.assign(k_ranges, k_no_slot);
+  m_ranges.clear();
+  for (uint64_t r : m_ranks) {
     if (r >= m_count) continue;
     const uint32_t k =
         uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
-    if (slot_of[k] == k_none) {
-      slot_of[k] = uint16_t(ranges.size());
-      ranges.push_back(k);
+    if (m_slot_of[k] == k_no_slot) {
+      m_slot_of[k] = uint16_t(m_ranges.size());
+      m_ranges.push_back(k);
     }
   }
-  if (ranges.empty()) return out;
-  std::vector<uint64_t> base(ranges.size() + 1, 0);
-  for (size_t s = 0; s < ranges.size(); ++s)
-    base[s + 1] = base[s] + (m_start[ranges[s] + 1] - m_start[ranges[s]]);
-  std::vector<float> gathered(base.back());
-  std::vector<uint64_t> fill(base.begin(), base.end() - 1);
+  m_base.assign(m_ranges.size() + 1, 0);
+  for (size_t s = 0; s < m_ranges.size(); ++s) m_base[s + 1] = m_base[s] + m_counts[m_ranges[s]];
+  m_gathered.assign(m_base.back(), 0.f);
+  m_fill.assign(m_base.begin(), m_base.end() - 1);
+}
+
+void Ranked_values::gather(const float* part, uint64_t n) {
+  if (m_ranges.empty()) return;
+  const uint16_t* slot_of = m_slot_of.data();
+  float* gathered = m_gathered.data();
+  uint64_t* fill = m_fill.data();
   // NaN lies in a range of its own unless its payload puts it beside an infinity, so it
   // is looked at only in a wanted range.
-  for (uint64_t i = 0; i < m_n; ++i) {
-    const float x = m_v[i];
+  for (uint64_t i = 0; i < n; ++i) {
+    const float x = part[i];
     const uint16_t s = slot_of[range_of(x)];
-    if (s != k_none && !std::isnan(x)) gathered[fill[s]++] = x;
+    if (s != k_no_slot && !std::isnan(x)) gathered[fill[s]++] = x;
   }
+}
+
+std::vector<float> Ranked_values::values() {
+  std::vector<float> out(m_ranks.size(), std::numeric_limits<float>::quiet_NaN());
+  auto range_of_rank = [this](uint64_t r) {
+    return uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
+  };
   // Within each gathered range the wanted ranks are selected as in a full sort.
-  std::vector<std::vector<uint64_t>> local(ranges.size());
-  for (uint64_t r : ranks)
+  std::vector<std::vector<uint64_t>> local(m_ranges.size());
+  for (uint64_t r : m_ranks)
     if (r < m_count) {
-      const uint32_t k =
-          uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
-      local[slot_of[k]].push_back(r - m_start[k]);
+      const uint32_t k = range_of_rank(r);
+      local[m_slot_of[k]].push_back(r - m_start[k]);
     }
-  for (size_t s = 0; s < ranges.size(); ++s)
-    select_ranks(gathered.data() + base[s], base[s + 1] - base[s], local[s]);
-  for (size_t i = 0; i < ranks.size(); ++i) {
-    const uint64_t r = ranks[i];
+  for (size_t s = 0; s < m_ranges.size(); ++s)
+    select_ranks(m_gathered.data() + m_base[s], m_base[s + 1] - m_base[s], local[s]);
+  for (size_t i = 0; i < m_ranks.size(); ++i) {
+    const uint64_t r = m_ranks[i];
     if (r >= m_count) continue;
-    const uint32_t k =
-        uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
-    out[i] = gathered[base[slot_of[k]] + (r - m_start[k])];
+    const uint32_t k = range_of_rank(r);
+    out[i] = m_gathered[m_base[m_slot_of[k]] + (r - m_start[k])];
   }
   return out;
+}
+
+std::vector<float> ranked_values(const float* v, uint64_t n, const std::vector<uint64_t>& ranks) {
+  Ranked_values ranked;
+  ranked.count(v, n);
+  ranked.want(ranks);
+  ranked.gather(v, n);
+  return ranked.values();
 }

@@ -9,35 +9,42 @@
 /// positions hold the remaining values in no useful order.
 void select_ranks(float* v, uint64_t n, std::vector<uint64_t> ranks);
 
-/// The numbers of an array (NaN left out) by rank in ascending order, without reordering
-/// or copying the array: a first pass counts the values per range of their leading bits,
-/// and only the values in the ranges that hold a wanted rank are gathered and selected.
-/// The array must outlive the object and stay unchanged.
+/// The numbers of a stream of values (NaN left out) by rank in ascending order, without
+/// keeping or sorting the values: a first pass counts them per range of their leading bits;
+/// a second pass over the same values, in the same stretches or others, gathers only
+/// those in the ranges that hold a wanted rank, which are then selected. A caller that
+/// computes the values (the luminance of an image) can so work a block at a time, each
+/// block in the cache, and never hold all of them.
 class Ranked_values {
  public:
-  /// Counts the numbers of v at once.
-  Ranked_values(const float* v, uint64_t n);
-  /// Leaves the counting to count(), for a caller that fills v a stretch at a time and
-  /// counts each stretch while it is still in the cache.
-  enum Count_later { k_count_later };
-  Ranked_values(const float* v, uint64_t n, Count_later);
-  /// Counts a stretch of v; every value of v must be counted exactly once before the
-  /// first call of count() or at().
-  void count(const float* part, uint64_t n);
+  Ranked_values();
 
-  /// How many values are numbers (not NaN).
-  uint64_t count() const;
-  /// The value of each rank (0 the smallest number), as a full ascending sort of the
-  /// numbers would place it; NaN for a rank at or beyond count().
-  std::vector<float> at(const std::vector<uint64_t>& ranks) const;
+  /// First pass: counts a stretch of the values. Every value is counted exactly once.
+  void count(const float* part, uint64_t n);
+  /// How many values counted are numbers (not NaN).
+  uint64_t count() const { return m_count; }
+
+  /// Between the passes: the ranks wanted (0 the smallest number). Ranks at or beyond
+  /// count() are kept, and give NaN.
+  void want(const std::vector<uint64_t>& ranks);
+  /// Second pass: the same values again, every one exactly once, in any stretches.
+  void gather(const float* part, uint64_t n);
+  /// After the second pass: the value of each wanted rank, in the order asked, as a full
+  /// ascending sort of the numbers would place it.
+  std::vector<float> values();
 
  private:
-  // The ranks where each range starts, from the counts.
-  void settle() const;
-
-  const float* m_v;
-  uint64_t m_n;
-  std::vector<uint64_t> m_counts;         // per range of leading bits: its numbers
-  mutable std::vector<uint64_t> m_start;  // per range: the rank of its first value
-  mutable uint64_t m_count = 0;
+  std::vector<uint64_t> m_counts;  // per range of leading bits: its numbers
+  std::vector<uint64_t> m_start;   // per range: the rank of its first number
+  uint64_t m_count = 0;
+  std::vector<uint64_t> m_ranks;    // wanted
+  std::vector<uint16_t> m_slot_of;  // per range: its slot in the gathering buffer
+  std::vector<uint32_t> m_ranges;   // per slot: its range
+  std::vector<uint64_t> m_base;     // per slot: where its values start; one past the end
+  std::vector<uint64_t> m_fill;     // per slot: the next free place
+  std::vector<float> m_gathered;
 };
+
+/// The values at the given ranks of the ascending order of v's numbers (NaN left out);
+/// NaN for a rank at or beyond their count. v is not changed.
+std::vector<float> ranked_values(const float* v, uint64_t n, const std::vector<uint64_t>& ranks);

@@ -79,8 +79,8 @@ void PrintTo(const Ranked_case& c, std::ostream* os) { *os << c.name; }
 
 class Ranked_values_table : public ::testing::TestWithParam<std::tuple<Ranked_case, int>> {};
 
-// Every rank agrees with a full sort of the numbers, whether the array was counted at
-// once or a stretch at a time; ranks past the numbers give NaN; the array is untouched.
+// Every rank agrees with a full sort of the numbers, whether the values came in one go or
+// a stretch at a time; ranks past the numbers give NaN; the values are untouched.
 TEST_P(Ranked_values_table, AgreeWithAFullSortOfTheNumbers) {
   std::mt19937 rng(uint32_t(std::get<1>(GetParam())));
   const std::vector<float> v = std::get<0>(GetParam()).values(rng);
@@ -91,13 +91,17 @@ TEST_P(Ranked_values_table, AgreeWithAFullSortOfTheNumbers) {
   std::vector<uint64_t> ranks = {0, m / 2, m + 3, m ? m - 1 : 0, 0};
   for (int i = 0; i < 150; ++i) ranks.push_back(m ? rng() % m : 0);
 
-  Ranked_values at_once(v.data(), v.size());
-  Ranked_values by_stretches(v.data(), v.size(), Ranked_values::k_count_later);
+  // Counted and gathered in stretches of different lengths, as a caller working a block at
+  // a time may; and in one go.
+  Ranked_values stretches;
   for (uint64_t start = 0; start < v.size(); start += 777)
-    by_stretches.count(v.data() + start, std::min<uint64_t>(777, v.size() - start));
-  for (const Ranked_values* r : {&at_once, &by_stretches}) {
-    ASSERT_EQ(r->count(), m);
-    const std::vector<float> got = r->at(ranks);
+    stretches.count(v.data() + start, std::min<uint64_t>(777, v.size() - start));
+  ASSERT_EQ(stretches.count(), m);
+  stretches.want(ranks);
+  for (uint64_t start = 0; start < v.size(); start += 1000)
+    stretches.gather(v.data() + start, std::min<uint64_t>(1000, v.size() - start));
+  for (const std::vector<float>& got :
+       {stretches.values(), ranked_values(v.data(), v.size(), ranks)}) {
     ASSERT_EQ(got.size(), ranks.size());
     for (size_t i = 0; i < ranks.size(); ++i) {
       if (ranks[i] >= m)
@@ -176,7 +180,7 @@ TEST(Ranked_values_many_ranks, AgreeWithAFullSort) {
   const std::vector<float> sorted = sorted_numbers(v);
   std::vector<uint64_t> ranks(v.size());
   for (uint64_t i = 0; i < ranks.size(); ++i) ranks[i] = i;
-  const std::vector<float> got = Ranked_values(v.data(), v.size()).at(ranks);
+  const std::vector<float> got = ranked_values(v.data(), v.size(), ranks);
   EXPECT_EQ(got, sorted);
 }
 
