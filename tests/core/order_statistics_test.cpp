@@ -110,7 +110,8 @@ TEST_P(Ranked_values_table, AgreeWithAFullSortOfTheNumbers) {
         EXPECT_EQ(got[i], sorted[ranks[i]]) << "rank " << ranks[i];
     }
   }
-  EXPECT_EQ(std::memcmp(v.data(), before.data(), v.size() * sizeof(float)), 0);
+  for (size_t i = 0; i < v.size(); ++i)
+    ASSERT_EQ(std::memcmp(&v[i], &before[i], sizeof(float)), 0) << i;
 }
 
 std::vector<float> wide_spread(std::mt19937& rng) {
