@@ -27,10 +27,12 @@ constexpr int k_range_shift = 16;
 constexpr uint32_t k_ranges = 1u << (32 - k_range_shift);
 
 // The bits of a number as an unsigned key in the numbers' order: negative values
-// reversed below the positive ones (-0 just below +0, which compare equal anyway).
+// reversed below the positive ones. -0 is keyed as +0, which it equals, so that numbers
+// in different ranges always differ.
 inline uint32_t order_key(float v) {
   uint32_t u;
-  std::memcpy(&u, &v, sizeof u);
+  const float canonical = v == 0.f ? 0.f : v;
+  std::memcpy(&u, &canonical, sizeof u);
   return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
@@ -63,16 +65,17 @@ Ranked_values::Ranked_values() : m_counts(k_ranges, 0) {}
 void Ranked_values::count(const float* part, uint64_t n) {
   uint64_t* counts = m_counts.data();
   uint64_t numbers = 0;
-  for (uint64_t i = 0; i < n; ++i)
-    if (!std::isnan(part[i])) {
-      ++counts[range_of(part[i])];
-      ++numbers;
-    }
+  for (uint64_t i = 0; i < n; ++i) {
+    const float x = part[i];
+    if (std::isnan(x)) continue;
+    ++counts[range_of(x)];
+    ++numbers;
+  }
   m_count += numbers;
 }
 
-void Ranked_values::want(const std::vector<uint64_t>& ranks) {
-  m_ranks = ranks;
+void Ranked_values::settle() {
+  if (!m_start.empty()) return;
   m_start.assign(size_t(k_ranges) + 1, 0);
   uint64_t sum = 0;
   for (uint32_t k = 0; k < k_ranges; ++k) {
@@ -80,13 +83,26 @@ void Ranked_values::want(const std::vector<uint64_t>& ranks) {
     sum += m_counts[k];
   }
   m_start[k_ranges] = sum;
+}
+
+uint32_t Ranked_values::range_of_rank(uint64_t r) const {
+  return uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
+}
+
+bool Ranked_values::known_less(uint64_t a, uint64_t b) {
+  settle();
+  return a < m_count && b < m_count && range_of_rank(a) < range_of_rank(b);
+}
+
+void Ranked_values::want(const std::vector<uint64_t>& ranks) {
+  m_ranks = ranks;
+  settle();
   // The ranges that hold a wanted rank, each given a slot in one gathering buffer.
   m_slot_of.assign(k_ranges, k_no_slot);
   m_ranges.clear();
   for (uint64_t r : m_ranks) {
     if (r >= m_count) continue;
-    const uint32_t k =
-        uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
+    const uint32_t k = range_of_rank(r);
     if (m_slot_of[k] == k_no_slot) {
       m_slot_of[k] = uint16_t(m_ranges.size());
       m_ranges.push_back(k);
@@ -114,9 +130,6 @@ void Ranked_values::gather(const float* part, uint64_t n) {
 
 std::vector<float> Ranked_values::values() {
   std::vector<float> out(m_ranks.size(), std::numeric_limits<float>::quiet_NaN());
-  auto range_of_rank = [this](uint64_t r) {
-    return uint32_t(std::upper_bound(m_start.begin(), m_start.end(), r) - m_start.begin() - 1);
-  };
   // Within each gathered range the wanted ranks are selected as in a full sort.
   std::vector<std::vector<uint64_t>> local(m_ranges.size());
   for (uint64_t r : m_ranks)

@@ -24,6 +24,11 @@ class Ranked_values {
   /// How many values counted are numbers (not NaN).
   uint64_t count() const { return m_count; }
 
+  /// After the first pass, without a second: true when the counts alone show that the
+  /// value of rank a is below that of rank b (they lie in different ranges); false when
+  /// only the values could tell, or a rank is at or beyond count().
+  bool known_less(uint64_t a, uint64_t b);
+
   /// Between the passes: the ranks wanted (0 the smallest number). Ranks at or beyond
   /// count() are kept, and give NaN.
   void want(const std::vector<uint64_t>& ranks);
@@ -34,6 +39,11 @@ class Ranked_values {
   std::vector<float> values();
 
  private:
+  // The ranks where each range starts, from the counts (once, after the first pass).
+  void settle();
+  // The range that holds rank r (below count()).
+  uint32_t range_of_rank(uint64_t r) const;
+
   std::vector<uint64_t> m_counts;  // per range of leading bits: its numbers
   std::vector<uint64_t> m_start;   // per range: the rank of its first number
   uint64_t m_count = 0;
