@@ -1,6 +1,6 @@
 // Opening a 24-megapixel OpenEXR file in a viewer up to its first painted frame, beside
-// the bare load of the same file: the display path should add at most half the load.
-// Needs an X display (run under xvfb-run).
+// the bare load of the same file; and the viewer's part alone (the load not timed), which
+// should stay within 0.15 of the load. Needs an X display (run under xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <FL/Fl.H>
@@ -76,6 +76,35 @@ BENCHMARK(BM_open_in_viewer_to_first_frame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// What the viewer adds to the load before its first frame (the exposure, the display
+// conversion, the window), the image loaded while the timing is paused.
+void BM_viewer_part_of_first_frame(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no X display");
+    return;
+  }
+  const std::string& path = exr_file();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto image = std::make_unique<Hdr_image>(path);
+    state.ResumeTiming();
+    auto* viewer = new ImageDialogDrv(640, 480, "bench.exr");
+    viewer->set_image(std::move(image), path, "bench.exr", "/tmp/", 0, 0);
+    viewer->show();
+    while (!viewer->shown()) Fl::wait(0.001);
+    Fl::flush();  // the first frame
+    state.PauseTiming();
+    delete viewer;
+    Fl::check();
+    state.ResumeTiming();
+  }
+}
+// A fixed count: with the load untimed, a time limit would load the file many times over.
+BENCHMARK(BM_viewer_part_of_first_frame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

@@ -10,12 +10,23 @@ constexpr float k_display_max = 9999.f;
 
 /// Exposure factor 9999 / (reference luminance + 1e-12): the reference is the 92nd or
 /// 97th percentile of the luminance for richly graded images, the maximum for images
-/// with few distinct levels. An empty image counts as black; a reference that is NaN
-/// (mostly NaN pixels) is replaced by the largest value.
+/// with few distinct levels. Pixels that are not measured (a channel NaN, infinite or the
+/// largest float: is_measured_value) are left out; an image without any other counts as
+/// black.
 float display_scale(const Hdr_image& image);
 
-/// 127.5 / (mean luminance + 1e-6): maps the mean luminance to mid-grey. NaN pixels are
-/// left out of the mean; an empty image counts as black.
+/// display_scale and, from the same pass over the planes, the largest measured value and
+/// the smallest measured value above 0 (both 0 when the image holds no positive measured
+/// value): what the first display of an image needs.
+struct Display_exposure {
+  float scale = float(9999.0 / 1e-12);
+  float max = 0.f;
+  float min_positive = 0.f;
+};
+Display_exposure display_exposure(const Hdr_image& image);
+
+/// 127.5 / (mean luminance + 1e-6): maps the mean luminance to mid-grey. Pixels that are
+/// not measured are left out of the mean; an empty image counts as black.
 float mean_exposure_scale(const Hdr_image& image);
 
 /// Each channel value to a byte through the gamma table (HDR types, range 0..9999) or the

@@ -54,14 +54,18 @@ void dynamic_range(Image_stats& stats, const Hdr_image& image) {
   const uint64_t n = uint64_t(image.width()) * image.height();
   const float *r, *g, *b;
   rgb_planes(image, r, g, b);
-  std::unique_ptr<float[]> v = sorted_luminance(r, g, b, n);
+  std::unique_ptr<float[]> sorted = sorted_luminance(r, g, b, n);
 
-  // The sort puts NaN first; skip it along with the zeros.
+  // The sort puts NaN, the luminance of unmeasured pixels, first: the figures are those
+  // of the other m pixels, as if the unmeasured ones were not there.
+  const float* v = sorted.get();
+  while (v < sorted.get() + n && std::isnan(*v)) ++v;
+  const uint64_t m = uint64_t(sorted.get() + n - v);
   uint64_t k = 0;
-  while (k < n && (v[k] == 0.f || std::isnan(v[k]))) ++k;
-  if (k == n) return;
+  while (k < m && v[k] == 0.f) ++k;
+  if (k == m) return;
 
-  const uint64_t top = n - 1;
+  const uint64_t top = m - 1;
   // With almost every pixel zero the trimmed low index could pass the top one: the
   // trimmed figures then use the same value at both ends (a range of 0).
   auto trimmed = [&](uint64_t drop) {
@@ -71,7 +75,7 @@ void dynamic_range(Image_stats& stats, const Hdr_image& image) {
   };
   stats.range_log10 = std::log10(v[top]) - std::log10(v[k]);
   stats.range_ev = std::log2(v[top]) - std::log2(v[k]);
-  stats.range_log10_99 = trimmed(n / 100);
-  stats.range_log10_95 = trimmed(n / 20);
+  stats.range_log10_99 = trimmed(m / 100);
+  stats.range_log10_95 = trimmed(m / 20);
   stats.computed = 1;
 }

@@ -87,6 +87,7 @@ class Hdr_image : public cimg_library::CImg<float> {
 void rgb_planes(Hdr_image& image, float*& red, float*& green, float*& blue);
 void rgb_planes(const Hdr_image& image, const float*& red, const float*& green, const float*& blue);
 
-/// Fills stats from the image's luminance (the statistics dialog's figures). An image
-/// with no non-zero luminance gets four zeros and stays uncomputed.
+/// Fills stats from the image's luminance (the statistics dialog's figures), over the
+/// pixels whose channels are all measured values (core/measured_values.h). An image with
+/// no non-zero luminance among them gets four zeros and stays uncomputed.
 void dynamic_range(Image_stats& stats, const Hdr_image& image);

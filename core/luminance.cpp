@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/hdr_image.h"
 
@@ -26,14 +27,13 @@ inline void matrix_times(const float (&m)[3][3], double a, double b, double c, d
 void luminance_of(const Hdr_image& image, float* out) {
   const float *r, *g, *b;
   rgb_planes(image, r, g, b);
-  const uint64_t n = uint64_t(image.width()) * image.height();
-  for (uint64_t i = 0; i < n; ++i) out[i] = float(lum(r[i], g[i], b[i]));
+  measured_luminance(r, g, b, uint64_t(image.width()) * image.height(), out);
 }
 
 std::unique_ptr<float[]> luminance_from_planes(const float* red, const float* green,
                                                const float* blue, uint64_t n) {
   std::unique_ptr<float[]> out(new float[n]);
-  for (uint64_t i = 0; i < n; ++i) out[i] = float(lum(red[i], green[i], blue[i]));
+  measured_luminance(red, green, blue, n, out.get());
   return out;
 }
 
@@ -89,14 +89,16 @@ int compare_floats(const float* a, const float* b) {
 std::unique_ptr<uint32_t[]> compute_histogram(float* values, uint64_t n, uint32_t bins, bool log) {
   std::unique_ptr<uint32_t[]> counts(new uint32_t[bins]());
   if (bins == 0) return counts;
+  const float no_value = std::numeric_limits<float>::quiet_NaN();
   if (log)
-    for (uint64_t i = 0; i < n; ++i) values[i] = std::log(values[i] + 1e-6f);
+    for (uint64_t i = 0; i < n; ++i)
+      values[i] = is_measured_value(values[i]) ? std::log(values[i] + 1e-6f) : no_value;
 
   float lo = 0, hi = 0;
   bool any = false;
   for (uint64_t i = 0; i < n; ++i) {
     const float v = values[i];
-    if (std::isnan(v)) continue;
+    if (!is_measured_value(v)) continue;
     if (!any) {
       lo = hi = v;
       any = true;
@@ -112,11 +114,11 @@ std::unique_ptr<uint32_t[]> compute_histogram(float* values, uint64_t n, uint32_
   const double last = double(bins - 1);
   for (uint64_t i = 0; i < n; ++i) {
     const float v = values[i];
-    if (std::isnan(v)) continue;
-    // In double and clamped: infinite values and rounding never index outside the counters.
-    // The maximum always lands in the last bin, even where rounding leaves it just short.
+    if (!is_measured_value(v)) continue;
+    // In double and clamped: rounding never indexes outside the counters. The maximum
+    // always lands in the last bin, even where rounding leaves it just short.
     double index = (v == hi && hi != lo) ? last : std::trunc(double(v - lo) * double(scale));
-    if (!(index >= 0)) index = 0;  // NaN from inf - inf lands in the first bin
+    if (!(index >= 0)) index = 0;
     if (index > last) index = last;
     ++counts[uint64_t(index)];
   }

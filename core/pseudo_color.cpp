@@ -2,6 +2,7 @@
 #include "core/pseudo_color.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -58,10 +59,9 @@ void pseudo_color_from_rgb(const Hdr_image& source, Hdr_image& destination) {
   pow_planes(copy.get(), copy.get() + n, copy.get() + 2 * n, n, 2.2f);
   const std::unique_ptr<float[]> lum =
       luminance_from_planes(copy.get(), copy.get() + n, copy.get() + 2 * n, n);
-  copy.reset();
 
-  // The ends of the ramp come from the finite luminances only: a NaN or an overflow to
-  // infinity would otherwise spoil the scale of every pixel.
+  // The ends of the ramp come from the measured luminances only (NaN marks the others): a
+  // NaN or an overflow to infinity would otherwise spoil the scale of every pixel.
   float smallest = 0.f, largest = 0.f;
   bool any = false;
   for (uint64_t i = 0; i < n; ++i) {
@@ -86,7 +86,16 @@ void pseudo_color_from_rgb(const Hdr_image& source, Hdr_image& destination) {
     // hi = ln(largest + 1e-6) lies only ln(1 + 1e-6 / L) above the brightest log, less
     // than logf's rounding when L is large; over a uniform image's range of 1e-6 that
     // rounding alone would move every pixel up the ramp. No pixel lies above the top.
-    double l = logf(lum[i]);
+    float shown = lum[i];
+    if (std::isnan(shown)) {
+      // A channel that is not measured: NaN shows at the bottom, +inf (or an overflow of
+      // the linearisation) at the top.
+      const float c[3] = {copy[i], copy[i + n], copy[i + 2 * n]};
+      const bool nan = std::isnan(c[0]) || std::isnan(c[1]) || std::isnan(c[2]);
+      const bool infinite = c[0] >= FLT_MAX || c[1] >= FLT_MAX || c[2] >= FLT_MAX;
+      shown = infinite && !nan ? INFINITY : 0.f;
+    }
+    double l = logf(shown);
     if (l > double(hi)) l = hi;
     double index = std::trunc((l - double(lo)) / range * 255.0 + 0.5);
     // Clamped in double before the conversion; black (log -inf) lands on 0, NaN too.

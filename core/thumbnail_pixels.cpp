@@ -13,6 +13,7 @@
 #include "core/image_load.h"
 #include "core/image_orient.h"
 #include "core/jpeg_read.h"
+#include "core/measured_values.h"
 #include "core/pixel_buffers.h"
 
 namespace {
@@ -311,6 +312,10 @@ Thumbnail_planes thumbnail_from_image(Hdr_image& image, uint32_t type) {
   if (image.spectrum() < 3) throw std::invalid_argument("thumbnail needs 3 planes");
   uint32_t w = 0, h = 0;
   fitted_thumbnail_size(uint32_t(image.width()), uint32_t(image.height()), w, h);
+  // The loaders' stand-in for +inf, the largest float, averaged with its neighbours would
+  // come out as an ordinary bright value and set the tile's exposure: as +inf it makes its
+  // thumbnail pixel +inf, which the exposure leaves out and the display shows white.
+  if (is_hdr_type(type)) scale_measured(image.data(), image.size(), 1.f);
   resize_linear(image, w, h);
   return thumbnail_from_fitted(image, type);
 }

@@ -27,7 +27,9 @@ void fitted_thumbnail_size(uint32_t w, uint32_t h, uint32_t& out_w, uint32_t& ou
 void resize_linear(Hdr_image& image, uint32_t w, uint32_t h);
 
 /// Resizes image in place to its fitted size (linear interpolation), multiplies HDR
-/// types by display_scale of the resized image, and converts it to display bytes.
+/// types by display_scale of the resized image, and converts it to display bytes. In an
+/// HDR image the largest float counts as +inf: a thumbnail pixel that averages NaN shows
+/// black, one that averages +inf (and no NaN) white, and neither sets the exposure.
 /// Throws std::invalid_argument for an image without 3 planes; empty in, empty out.
 Thumbnail_planes thumbnail_from_image(Hdr_image& image, uint32_t type);
 

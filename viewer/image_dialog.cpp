@@ -172,6 +172,15 @@ ImageDialog::ImageDialog(int w, int h, const char* title) : Fl_Double_Window(w, 
 
 ImageDialog::~ImageDialog() = default;
 
+int ImageDialog::menu_bar_width() const {
+  // The toolkit's layout of a menu bar's titles (a 6-pixel margin, 16 around each label).
+  constexpr int k_first_title = 6, k_title_padding = 16;
+  int w = k_first_title;
+  for (const Fl_Menu_Item* m = menu_bar->menu(); m && m->text; m = m->next())
+    w += m->measure(nullptr, menu_bar) + k_title_padding;
+  return w;
+}
+
 void ImageDialog::make_window() {
   box(FL_FLAT_BOX);
   color(k_window_colour);

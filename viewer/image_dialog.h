@@ -53,6 +53,10 @@ class ImageDialog : public Fl_Double_Window {
   /// The viewer's menu table; each viewer's menu bar holds its own copy.
   static const Fl_Menu_Item* menu_table();
 
+  /// The width the menu bar needs to show every title: the toolkit lays them out from 6
+  /// pixels in, each as wide as its label plus 16.
+  int menu_bar_width() const;
+
   Fl_Menu_Bar* menu_bar = nullptr;
   ImageScroll* scroll = nullptr;
   ImageBoxDrv* image_box = nullptr;    // the whole display image

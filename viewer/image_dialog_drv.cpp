@@ -118,8 +118,8 @@ void ImageDialogDrv::set_image(std::unique_ptr<Hdr_image> image, const std::stri
     Fl::get_mouse(mx, my);
     int sx = 0, sy = 0, sw = 0, sh = 0;
     Fl::screen_work_area(sx, sy, sw, sh, mx, my);
-    const Window_size size =
-        viewer_window_size(sw, sh, m_image ? m_image->width() : 0, m_image ? m_image->height() : 0);
+    const Window_size size = viewer_window_size(sw, sh, m_image ? m_image->width() : 0,
+                                                m_image ? m_image->height() : 0, menu_bar_width());
     w = std::max(size.w, 1);
     h = size.h;
     const Window_place place = viewer_window_place(sx, sy, sw, sh, {mx, my}, w, h);

@@ -8,6 +8,7 @@
 
 #include "core/display_convert.h"
 #include "core/hdr_image.h"
+#include "core/measured_values.h"
 
 float exposure_step_factor(int item) {
   switch (item) {
@@ -26,14 +27,8 @@ float exposure_step_factor(int item) {
 
 Value_extent value_extent(const Hdr_image& image) {
   Value_extent e;
-  const float* v = image.data();
-  const uint64_t n = image.plane_size() * uint64_t(image.spectrum());
   float max = 0.f, min_positive = FLT_MAX;
-  for (uint64_t i = 0; i < n; ++i) {
-    const float x = v[i];
-    if (x > max) max = x;
-    if (x > 0.f && x < min_positive) min_positive = x;
-  }
+  measured_extent(image.data(), image.plane_size() * uint64_t(image.spectrum()), max, min_positive);
   if (max > 0.f) {
     e.max = max;
     e.min_positive = min_positive;
@@ -43,9 +38,10 @@ Value_extent value_extent(const Hdr_image& image) {
 
 bool exposure_factor_fits(float factor, const Value_extent& e) {
   if (!std::isfinite(factor) || !(factor > 0.f)) return false;
-  if (e.max <= 0.f) return true;  // nothing but zeros (and NaN) to scale
-  // In double, where neither product can overflow or vanish.
-  return double(e.max) * factor <= double(FLT_MAX) &&
+  if (e.max <= 0.f) return true;  // nothing but zeros (and unmeasured values) to scale
+  // In double, where neither product can overflow or vanish. Below the largest float,
+  // which stands for +inf.
+  return double(e.max) * factor < double(FLT_MAX) &&
          double(e.min_positive) * factor >= double(FLT_MIN);
 }
 
@@ -62,10 +58,17 @@ float fitting_exposure_factor(float factor, const Value_extent& e) {
 }
 
 float first_display_factor(const Hdr_image& image) {
-  return fitting_exposure_factor(display_scale(image), value_extent(image));
+  // The scale and the extent from one pass over the pixels.
+  const Display_exposure d = display_exposure(image);
+  Value_extent extent;
+  extent.max = d.max;
+  extent.min_positive = d.min_positive;
+  return fitting_exposure_factor(d.scale, extent);
 }
 
-void scale_image(Hdr_image& image, float factor) { image *= factor; }
+void scale_image(Hdr_image& image, float factor) {
+  scale_measured(image.data(), image.plane_size() * uint64_t(image.spectrum()), factor);
+}
 
 std::string readout_position_text(int x, int y) {
   return "X = " + std::to_string(x) + " Y = " + std::to_string(y);

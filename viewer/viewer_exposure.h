@@ -10,8 +10,9 @@ class Hdr_image;
 /// item (none chosen) 2^(1/3).
 float exposure_step_factor(int item);
 
-/// The largest value and the smallest value above zero over every plane (NaN skipped);
-/// both 0 when the image holds no positive value.
+/// The largest value and the smallest value above zero over every plane, values that are
+/// not measured (NaN, infinite, the largest float: is_measured_value) left out; both 0
+/// when the image holds no positive measured value.
 struct Value_extent {
   float max = 0.f;
   float min_positive = 0.f;
@@ -19,7 +20,7 @@ struct Value_extent {
 Value_extent value_extent(const Hdr_image& image);
 
 /// True when multiplying values of that extent by factor keeps every positive value a
-/// finite normal float: factor finite and above 0, max * factor at most the largest float
+/// measured normal float: factor finite and above 0, max * factor below the largest float
 /// and min_positive * factor at least the smallest normal float.
 bool exposure_factor_fits(float factor, const Value_extent& extent);
 
@@ -31,7 +32,8 @@ float fitting_exposure_factor(float factor, const Value_extent& extent);
 /// brought into the range that fits, so that no value becomes infinite or is lost.
 float first_display_factor(const Hdr_image& image);
 
-/// Multiplies every value of every plane by factor.
+/// Multiplies every measured value of every plane by factor; values that are not measured
+/// become (or stay) NaN, +inf or -inf, the largest float turning into +inf.
 void scale_image(Hdr_image& image, float factor);
 
 /// The pixel readout's texts: "X = 3 Y = 4", "R = 0.5000" (4 decimals), "L = 0.25" (2).

@@ -7,7 +7,7 @@
 
 #include "core/geometry.h"
 
-Window_size viewer_window_size(int work_w, int work_h, uint32_t iw, uint32_t ih) {
+Window_size viewer_window_size(int work_w, int work_h, uint32_t iw, uint32_t ih, int menu_w) {
   Window_size s;
   if (iw == 0 || ih == 0) {
     s.h = k_viewer_menu_height;
@@ -24,6 +24,8 @@ Window_size viewer_window_size(int work_w, int work_h, uint32_t iw, uint32_t ih)
     const int64_t product = int64_t(work_h - 30 - k_viewer_menu_height) * int64_t(iw);
     s.w = int(double(product) / double(ih));
   }
+  // A tiny picture would cut the menu bar's titles off: the window keeps their width.
+  s.w = std::max(s.w, std::min(menu_w, work_w - 11));
   return s;
 }
 

@@ -21,8 +21,9 @@ struct Window_size {
 /// The window for an image of iw x ih in a work area of work_w x work_h: the image scaled
 /// down (never up) to fit, plus the menu bar; at most work_w - 11 wide and work_h - 30
 /// high, a too tall window taking the width of the area's aspect. Empty images give the
-/// menu bar's height and no width.
-Window_size viewer_window_size(int work_w, int work_h, uint32_t iw, uint32_t ih);
+/// menu bar's height and no width. A window narrower than menu_w (the menu bar's width)
+/// is widened to it, as far as the area allows; the picture then sits in its middle.
+Window_size viewer_window_size(int work_w, int work_h, uint32_t iw, uint32_t ih, int menu_w = 0);
 
 /// Room kept above a viewer for the window manager's title bar; viewer_window_size leaves
 /// it free in the height.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "core/display_convert.h"
@@ -250,6 +252,92 @@ INSTANTIATE_TEST_SUITE_P(
         Scale_case{"SinglePixel", grey_row({0.25f}), 0.25f},
         Scale_case{"Black", grey_row({0.f, 0.f}), 0.f}),
     [](const ::testing::TestParamInfo<Scale_case>& info) { return std::string(info.param.name); });
+
+// The exposure worked out the plain way: every luminance sorted, the percentiles read off.
+float full_sort_scale(const Hdr_image& image) {
+  const uint64_t n = uint64_t(image.width()) * image.height();
+  std::vector<float> lum;
+  for (uint64_t i = 0; i < n; ++i) {
+    const float r = image.data()[i], g = image.data()[i + n], b = image.data()[i + 2 * n];
+    lum.push_back(float(0.2125 * r + 0.7154 * g + 0.0721 * b));
+  }
+  std::sort(lum.begin(), lum.end());
+  auto at = [&](double fraction) {
+    const double i = std::trunc(fraction * double(n)) - 1;
+    return lum[i < 0 ? 0 : uint64_t(i)];
+  };
+  int rising = 0;
+  for (int p = 1; p <= 100; ++p) rising += at(p * 0.01) > at((p - 1) * 0.01);
+  const float reference = rising >= 91 ? at(0.92) : rising >= 51 ? at(0.97) : lum[n - 1];
+  return float(9999.0 / (double(reference) + 1e-12));
+}
+
+struct Large_case {
+  const char* name;
+  float (*value)(uint32_t x, uint32_t y);
+};
+
+void PrintTo(const Large_case& c, std::ostream* os) { *os << c.name; }
+
+class DisplayScaleOfLargeImages : public ::testing::TestWithParam<Large_case> {};
+
+// 300 x 200: the threshold is placed from a sample of every third pixel. The exposure
+// equals that of a full sort whether the first pass alone tells it or a second is needed.
+TEST_P(DisplayScaleOfLargeImages, EqualsAFullSort) {
+  Hdr_image image(300, 200, 1, 3, 0.f);
+  cimg_forXY(image, x, y) {
+    const float v = GetParam().value(uint32_t(x), uint32_t(y));
+    image(x, y, 0, 0) = v;
+    image(x, y, 0, 1) = 0.9f * v;
+    image(x, y, 0, 2) = 0.5f * v + 0.01f;
+  }
+  EXPECT_EQ(display_scale(image), full_sort_scale(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayScaleOfLargeImages,
+    ::testing::Values(
+        // Graded over decades, every pixel a value of its own: the counts tell the rises,
+        // the kept values the 92nd.
+        Large_case{"Graded",
+                   [](uint32_t x, uint32_t y) {
+                     return std::exp2(12.f * (float(x) + float(y) / 200.f) / 300.f) *
+                            (1.f + float((x * 7 + y * 13) % 17) / 68.f);
+                   }},
+        // Two thirds of the picture in one flat, slightly noisy stretch below the rest:
+        // percentiles there share a range and only their values tell a rise.
+        Large_case{"NoisyPlateau",
+                   [](uint32_t x, uint32_t y) {
+                     return x < 200 ? 1.f + 1e-6f * float((x * 31 + y * 17) % 7)
+                                    : 2.f + float(x - 200) * 0.1f + float(y % 5);
+                   }},
+        // Bright exactly where the sample looks, dark elsewhere: the kept values miss
+        // the references.
+        Large_case{"MisleadingSample",
+                   [](uint32_t x, uint32_t y) {
+                     return (uint64_t(y) * 300 + x) % 3 == 1 ? 1000.f + float(x) : 1.f + float(y);
+                   }},
+        // Dark exactly where the sample looks: the first pass would keep most values, and
+        // stops keeping them.
+        Large_case{"MisleadingDarkSample",
+                   [](uint32_t x, uint32_t y) {
+                     return (uint64_t(y) * 300 + x) % 3 == 1
+                                ? 1.f + 0.1f * float(x) + 0.0005f * float(y)
+                                : 100.f + float(x) + 0.01f * float(y);
+                   }},
+        // Between 51 and 90 rises: the 97th percentile, from the kept values, whose flat
+        // top of 12 % rises nowhere.
+        Large_case{"FlatBrightTop",
+                   [](uint32_t x, uint32_t y) {
+                     return x < 264 ? 1.f + float(x) + 0.001f * float(y) : 5000.f;
+                   }},
+        // The same below the threshold: its flat 40 % leaves the rises to the values.
+        Large_case{
+            "FlatDarkBottom",
+            [](uint32_t x, uint32_t y) { return x < 120 ? 1.f : float(x) + 0.001f * float(y); }},
+        // Four levels: few rises, the maximum.
+        Large_case{"Posterised", [](uint32_t x, uint32_t) { return float(1 + x / 75); }}),
+    [](const ::testing::TestParamInfo<Large_case>& info) { return std::string(info.param.name); });
 
 TEST(DisplayScale, EmptyImageCountsAsBlack) {
   EXPECT_FLOAT_EQ(display_scale(Hdr_image()), float(9999.0 / 1e-12));

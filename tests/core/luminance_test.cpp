@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -37,8 +38,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, HistogramTable,
                                            Histogram_case{{}, 4, {0, 0, 0, 0}},
                                            Histogram_case{{k_nan, 1.f, k_nan, 2.f}, 2, {1, 1}},
                                            Histogram_case{{k_nan, k_nan}, 2, {0, 0}},
-                                           Histogram_case{{0.f, 1.f, k_inf}, 3, {2, 0, 1}},
-                                           Histogram_case{{-k_inf, 0.f, 1.f}, 2, {2, 1}}));
+                                           // Infinities and the loaders' +inf are left out.
+                                           Histogram_case{{0.f, 1.f, k_inf}, 3, {1, 0, 1}},
+                                           Histogram_case{{-k_inf, 0.f, 1.f}, 2, {1, 1}},
+                                           Histogram_case{{0.f, 1.f, FLT_MAX}, 2, {1, 1}}));
 
 TEST(Histogram, LogFlagRewritesCallersValues) {
   std::vector<float> v = {0.f, std::exp(1.f) - 1e-6f};

@@ -5,10 +5,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app_globals.h"
 #include "tests/support/fake_browser.h"
@@ -40,14 +42,70 @@ bool listed(Fl_Window* w) {
 }
 
 TEST_F(Viewer_window, SmallImageOpensAtItsOwnSizeWithTitle) {
-  ImageDialogDrv* v = open_test_viewer(make_test_image(200, 100, k_type_png, grey), "a.png");
-  EXPECT_EQ(v->w(), 200);
+  // Wider than the menu bar, which a narrower picture's window keeps.
+  ImageDialogDrv* v = open_test_viewer(make_test_image(300, 100, k_type_png, grey), "a.png");
+  EXPECT_EQ(v->w(), 300);
   EXPECT_EQ(v->h(), 125);
   EXPECT_STREQ(v->label(), "a.png (100%) ");
   EXPECT_EQ(v->get_name(), "a.png");
   EXPECT_EQ(v->get_path(), "/tmp/a.png");
   EXPECT_EQ(v->get_directory(), "/tmp/");
   EXPECT_EQ(v->get_file_type(), uint32_t(k_type_png));
+}
+
+// The x just past the last dark pixel of the menu bar's titles, read back from the screen.
+int titles_end(ImageDialogDrv* v) {
+  v->redraw();
+  settle(0.1);
+  v->make_current();
+  const int w = v->w(), h = v->menu_bar->h();
+  std::vector<uchar> px(size_t(w) * h * 3);
+  fl_read_image(px.data(), 0, 0, w, h);
+  int end = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[(size_t(y) * w + x) * 3] < 100) end = std::max(end, x + 1);
+  return end;
+}
+
+// A tiny picture's viewer shows every title of its menu bar, and the picture at its own
+// size in the middle of the area below the bar.
+TEST_F(Viewer_window, TinyImageGetsAWindowAsWideAsItsMenuBarWithThePictureCentred) {
+  ImageDialogDrv* wide = open_test_viewer(make_test_image(640, 100, k_type_png, grey), "w.png");
+  const int titles = titles_end(wide);
+  ASSERT_GT(titles, 100);  // "&Image" ... "&View" drawn
+  delete_all_viewers();
+
+  ImageDialogDrv* v = open_test_viewer(make_test_image(32, 32, k_type_png,
+                                                       [](uint32_t, uint32_t) {
+                                                         return Rgb{255.f, 0.f, 0.f};
+                                                       }),
+                                       "tiny.png");
+  EXPECT_GE(v->w(), v->menu_bar_width());
+  EXPECT_GT(v->w(), titles);
+  EXPECT_EQ(titles_end(v), titles);  // every title drawn, none cut
+  EXPECT_EQ(v->h(), 32 + 25);
+
+  // The red picture, read back from the window: 32 x 32 in the middle below the bar.
+  v->make_current();
+  const int w = v->w(), h = v->h() - 25;
+  std::vector<uchar> px(size_t(w) * h * 3);
+  fl_read_image(px.data(), 0, 25, w, h);
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uchar* p = &px[(size_t(y) * w + x) * 3];
+      if (p[0] == 255 && p[1] == 0 && p[2] == 0) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+  EXPECT_EQ(x1 - x0 + 1, 32);
+  EXPECT_EQ(y1 - y0 + 1, 32);
+  EXPECT_EQ(x0, (w - 32) / 2);
+  EXPECT_EQ(y0, 0);
 }
 
 TEST_F(Viewer_window, LargeImageIsScaledDownToTheWorkArea) {

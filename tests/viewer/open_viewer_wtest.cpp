@@ -142,7 +142,9 @@ void warp_pointer(int x, int y) {
 TEST_P(Open_viewer, SmallPictureOpensCentredUnderThePointer) {
   int sx = 0, sy = 0, sw = 0, sh = 0;
   Fl::screen_work_area(sx, sy, sw, sh, 0);
-  const int w = 200, h = 100 + k_viewer_menu_height;  // a 200 x 100 picture and the menu
+  // A 300 x 100 picture (wider than the menu bar, which a narrower one's window keeps)
+  // and the menu.
+  const int w = 300, h = 100 + k_viewer_menu_height;
   struct Spot {
     int px, py;  // pointer
     int x, y;    // the viewer's place
@@ -156,7 +158,7 @@ TEST_P(Open_viewer, SmallPictureOpensCentredUnderThePointer) {
   for (const Spot& spot : spots) {
     SCOPED_TRACE("pointer " + std::to_string(spot.px) + "," + std::to_string(spot.py));
     warp_pointer(spot.px, spot.py);
-    ImageDialogDrv* v = GetParam().open(make_test_image(200, 100, k_type_png, grey));
+    ImageDialogDrv* v = GetParam().open(make_test_image(300, 100, k_type_png, grey));
     ASSERT_NE(v, nullptr);
     Fl::check();
     EXPECT_EQ(v->w(), w);

@@ -45,6 +45,30 @@ INSTANTIATE_TEST_SUITE_P(
         Size_case{"Empty", 1280, 1024, 0, 0, 0, 25}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture narrower than the menu bar gets a window as wide as the menu bar (as far as
+// the area allows) and keeps its height; one as wide or wider keeps its own width.
+TEST(WindowSize, NeverNarrowerThanTheMenuBar) {
+  struct Case {
+    const char* name;
+    int work_w;
+    uint32_t iw, ih;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"Tiny", 1280, 32, 32, 284, 57},
+      {"NarrowAndTall", 1280, 20, 400, 284, 425},
+      {"AsWideAsTheMenu", 1280, 284, 10, 284, 35},
+      {"WiderThanTheMenu", 1280, 300, 10, 300, 35},
+      {"AreaNarrowerThanTheMenu", 200, 32, 32, 189, 57},
+      {"ScaledToATallArea", 1280, 100, 40000, 284, 994},
+  };
+  for (const Case& c : cases) {
+    const Window_size s = viewer_window_size(c.work_w, 1024, c.iw, c.ih, 284);
+    EXPECT_EQ(s.w, c.w) << c.name;
+    EXPECT_EQ(s.h, c.h) << c.name;
+  }
+}
+
 // A new viewer, title bar and all, lies inside the work area it was sized for, also on a
 // second screen and below a panel, wherever the pointer is.
 TEST(WindowPlace, NewViewerLiesInsideTheWorkArea) {

@@ -129,6 +129,55 @@ TEST_F(Viewer_view, NearestFitShowsTheBytesOfConvertThenResize) {
   EXPECT_EQ(std::memcmp(bytes.data(), picture->data()[0], bytes.size()), 0);
 }
 
+// The first frame of a large HDR picture, byte for byte, against the exposure worked out
+// the plain way: every luminance sorted, the percentiles read off, the factor kept inside
+// the float range, every value multiplied, converted and picked to the window's size.
+TEST_F(Viewer_view, FirstFrameOfALargeHdrPictureMatchesAFullSortOfItsLuminance) {
+  open_as(0);
+  m_prefs->resize_method_choice->value(0);
+  const uint32_t w = 2400, h = 1600;
+  auto im = make_test_image(w, h, k_type_exr, [](uint32_t x, uint32_t y) {
+    // Five decades across, fine texture, a colour cast that changes down the picture.
+    const float base = std::exp2(16.f * float(x) / 2400.f - 6.f);
+    const float texture = 1.f + 0.25f * float((x * 7 + y * 13) % 17) / 17.f;
+    return Rgb{base * texture, base * (0.8f + 0.4f * float(y) / 1600.f), 0.6f * base * texture};
+  });
+  Hdr_image expected = *im;
+
+  const uint64_t n = uint64_t(w) * h;
+  const float *r, *g, *b;
+  rgb_planes(expected, r, g, b);
+  std::vector<float> lum(n);
+  for (uint64_t i = 0; i < n; ++i) lum[i] = float(0.2125 * r[i] + 0.7154 * g[i] + 0.0721 * b[i]);
+  std::sort(lum.begin(), lum.end());
+  auto at = [&](double fraction) {
+    const double i = std::trunc(fraction * double(n)) - 1;
+    return lum[i < 0 ? 0 : uint64_t(i)];
+  };
+  int rising = 0;
+  for (int p = 1; p <= 100; ++p) rising += at(p * 0.01) > at((p - 1) * 0.01);
+  const float reference = rising >= 91 ? at(0.92) : rising >= 51 ? at(0.97) : lum[n - 1];
+  Value_extent extent;
+  extent.max = *std::max_element(expected.data(), expected.data() + expected.size());
+  extent.min_positive = FLT_MAX;
+  for (const float v : expected)
+    if (v > 0.f) extent.min_positive = std::min(extent.min_positive, v);
+  const float factor = fitting_exposure_factor(float(9999.0 / (double(reference) + 1e-12)), extent);
+
+  ImageDialogDrv* v = open_test_viewer(std::move(im), "large.exr");
+  EXPECT_EQ(v->exposure_factor(), factor);
+  expected *= factor;
+  const Fl_Image* picture = v->image_box->image();
+  ASSERT_NE(picture, nullptr);
+  ASSERT_LT(picture->w(), int(w));  // shrunk to the window: nearest picks
+  Rgb8_image want;
+  to_display_rgb8(expected, want, k_type_exr);
+  want.resize(picture->w(), picture->h(), -100, -100, 1);
+  std::vector<uint8_t> bytes(size_t(picture->w()) * picture->h() * 3);
+  planar_rgb8_to_interleaved(bytes.data(), want);
+  EXPECT_EQ(std::memcmp(bytes.data(), picture->data()[0], bytes.size()), 0);
+}
+
 TEST_F(Viewer_view, ZoomedDisplayIsCappedAt32767) {
   open_as(1);
   ImageDialogDrv* v =
