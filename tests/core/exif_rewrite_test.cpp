@@ -396,4 +396,94 @@ TEST(ReplaceExifThumbnail, RefusesWhatTheSegmentCannotHold) {
   EXPECT_EQ(none, kept);
 }
 
+// The position of the first entry of tag with the given type in an Intel block, or npos.
+size_t entry_at(const std::string& block, uint16_t tag, uint16_t type) {
+  const char pattern[4] = {char(tag & 0xff), char(tag >> 8), char(type), 0};
+  return block.find(std::string(pattern, 4));
+}
+
+enum class Edit { orientation, dimensions, thumbnail };
+
+struct Strict_case {
+  const char* name;
+  void (*breaks)(std::string& block);
+  Edit edit;  // what the break must stop
+};
+
+void PrintTo(const Strict_case& c, std::ostream* os) { *os << c.name; }
+
+// The block as a camera writes it: Orientation 6, the picture's size, a thumbnail.
+std::string camera_block() {
+  return exif_app1_segment("Canon", "EOS 5D", "thumbnail", false, 6, 4000, 3000);
+}
+
+const Strict_case k_strict[] = {
+    // The block ends right before IFD0's link to IFD1.
+    {"ifd0_without_its_link", [](std::string& b) { b.resize(size_t(ifd1_link_offset(b))); },
+     Edit::orientation},
+    {"exif_pointer_of_another_type",
+     [](std::string& b) { b[entry_at(b, 0x8769, 4) + 2] = 5; },  // a RATIONAL
+     Edit::dimensions},
+    {"pixel_sizes_of_two_values",
+     [](std::string& b) {
+       b[entry_at(b, 0xa002, 3) + 4] = 2;
+       b[entry_at(b, 0xa003, 3) + 4] = 2;
+     },
+     Edit::dimensions},
+    {"thumbnail_length_of_two_values", [](std::string& b) { b[entry_at(b, 0x0202, 4) + 4] = 2; },
+     Edit::thumbnail},
+};
+
+class ExifRewriteStrict : public ::testing::TestWithParam<Strict_case> {};
+
+// An IFD counts only with its link to the next one inside the data, an entry's value only
+// as one SHORT or LONG: each row breaks one such thing, and the edit that relies on it then
+// leaves the block as it was, while the whole block takes it.
+TEST_P(ExifRewriteStrict, EditsOnlyWhatIsWhole) {
+  const Strict_case& c = GetParam();
+  Exif_rewrite rewrite;
+  rewrite.orientation_normal = c.edit == Edit::orientation;
+  if (c.edit == Edit::dimensions) rewrite = resized(3000, 4000);
+  for (const bool broken : {false, true}) {
+    std::string block = camera_block();
+    ASSERT_NE(entry_at(block, 0x8769, 4), std::string::npos);
+    if (broken) c.breaks(block);
+    std::vector<uint8_t> data = as_bytes(block);
+    if (c.edit == Edit::thumbnail) {
+      EXPECT_EQ(exif_has_thumbnail(data, k_exif_block_tiff_start), !broken);
+      EXPECT_EQ(exif_thumbnail_bytes(data, k_exif_block_tiff_start).empty(), broken);
+      continue;
+    }
+    rewrite_exif(data, k_exif_block_tiff_start, rewrite);
+    EXPECT_EQ(as_string(data) == block, broken) << (broken ? "broken" : "whole");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, ExifRewriteStrict, ::testing::ValuesIn(k_strict),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file may put IFD1 inside the bytes it calls its thumbnail: a new thumbnail then goes
+// after the data, never over the entries that point at it.
+TEST(ReplaceExifThumbnail, KeepsTheEntriesItRewrites) {
+  const std::string segment = exif_app1_segment("Canon", "EOS 5D", "thumbnail bytes");
+  std::string body = segment.substr(4);
+  const uint32_t ifd1 = ifd1_link(segment);
+  const size_t offset_entry = entry_at(body, 0x0201, 4), length_entry = entry_at(body, 0x0202, 4);
+  ASSERT_NE(length_entry, std::string::npos);
+  // The thumbnail from IFD1 on to the end of the body.
+  const uint32_t length = uint32_t(body.size() - k_body_tiff_start - ifd1);
+  for (int i = 0; i < 4; ++i) {
+    body[offset_entry + 8 + size_t(i)] = char(ifd1 >> (8 * i));
+    body[length_entry + 8 + size_t(i)] = char(length >> (8 * i));
+  }
+  std::vector<uint8_t> data = as_bytes(body);
+  ASSERT_EQ(exif_thumbnail_bytes(data, k_body_tiff_start).size(), length);
+  const std::vector<uint8_t> jpeg = {0xff, 0xd8, 0xff, 0xd9};
+  ASSERT_TRUE(replace_exif_thumbnail(data, k_body_tiff_start, jpeg, k_app1_body_room));
+  EXPECT_EQ(exif_thumbnail_bytes(data, k_body_tiff_start), jpeg);
+  EXPECT_EQ(data.size(), body.size() + body.size() % 2 + jpeg.size());
+  EXPECT_EQ(std::string(data.begin(), data.begin() + int64_t(offset_entry)),
+            body.substr(0, offset_entry));
+}
+
 }  // namespace
