@@ -71,11 +71,7 @@ void write_jpeg_over_source(const Hdr_image& image, const std::string& path,
       for (Jpeg_sampling& s : coding.sampling) std::swap(s.h, s.v);
   }
   write_file_atomically(path, [&](const std::string& temp) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temp.c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) throw Write_error("Cannot open image file for writing: " + path);
-    write_jpeg_image(image, file.get(), path, coding);
-    if (std::fclose(file.release()) != 0)
-      throw Write_error("Cannot write image data to file: " + path);
+    write_open_file(temp, path,
+                    [&](std::FILE* file) { write_jpeg_image(image, file, path, coding); });
   });
 }
