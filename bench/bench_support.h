@@ -1,11 +1,15 @@
 // What the benchmarks share: the peak resident memory of one run, the settings of the
-// long runs compared with a peer, and a photograph-like test picture.
+// long runs compared with a peer, a photograph-like test picture, whole files in and out,
+// and a camera's EXIF data with its embedded thumbnail.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <libexif/exif-data.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -59,4 +63,41 @@ inline std::vector<uint8_t> photo_like_rgb(uint32_t w, uint32_t h) {
       p[2] = uint8_t(std::clamp(255 - base / 2 + noise, 0, 255));
     }
   return rgb;
+}
+
+/// The whole file's bytes (empty when it cannot be read).
+inline std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Writes bytes as the whole file.
+inline void write_all(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// Adds an entry of tag to the IFD with libexif's default value.
+inline void add_exif_entry(ExifData* data, ExifIfd ifd, ExifTag tag) {
+  ExifEntry* entry = exif_entry_new();
+  exif_content_add_entry(data->ifd[ifd], entry);
+  exif_entry_initialize(entry, tag);
+  exif_entry_unref(entry);
+}
+
+/// The EXIF data as a camera saves it ("Exif\0\0", then the TIFF data: the body of its
+/// APP1 segment) with the JPEG thumbnail in IFD1. Takes data over.
+inline std::string exif_body_with_thumbnail(ExifData* data, const std::string& thumbnail) {
+  add_exif_entry(data, EXIF_IFD_1, EXIF_TAG_COMPRESSION);
+  ExifMem* mem = exif_mem_new_default();
+  data->data = static_cast<unsigned char*>(exif_mem_alloc(mem, unsigned(thumbnail.size())));
+  exif_mem_unref(mem);
+  std::memcpy(data->data, thumbnail.data(), thumbnail.size());
+  data->size = unsigned(thumbnail.size());
+  unsigned char* bytes = nullptr;
+  unsigned int size = 0;
+  exif_data_save_data(data, &bytes, &size);
+  exif_data_unref(data);
+  std::string body(reinterpret_cast<const char*>(bytes), size);
+  std::free(bytes);
+  return body;
 }

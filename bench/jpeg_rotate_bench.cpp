@@ -14,20 +14,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
 #include "bench/bench_support.h"
 #include "core/hdr_image.h"
 #include "core/image_load.h"
 #include "core/image_orient.h"
 #include "core/image_save.h"
+#include "core/jpeg_codec.h"
 #include "core/jpeg_transform.h"
 
 namespace {
@@ -38,59 +35,30 @@ constexpr uint32_t k_thumb_w = 160, k_thumb_h = 120;
 std::string g_root;
 int g_files = 40;
 
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Interleaved RGB as a JPEG in memory: luma sampled h x v (chroma 1 x 1).
 std::string encode(const std::vector<uint8_t>& rgb, uint32_t w, uint32_t h, int quality, int hv,
                    bool progressive, const std::string& app1 = {}) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = hv;
-  if (progressive) jpeg_simple_progression(&cinfo);
+  Jpeg_encoding coding;
+  coding.quality = quality;
+  coding.progressive = progressive;
+  const uint8_t luma = uint8_t(hv);
+  coding.sampling = {{luma, luma}, {1, 1}, {1, 1}};
   // A camera writes its EXIF block first, with no JFIF marker.
-  cinfo.write_JFIF_header = app1.empty();
-  jpeg_start_compress(&cinfo, TRUE);
-  if (!app1.empty())
-    jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(app1.data()),
-                      unsigned(app1.size()));
-  while (cinfo.next_scanline < h) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + size_t(cinfo.next_scanline) * w * 3);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::string bytes(reinterpret_cast<const char*>(out), size);
-  std::free(out);
-  return bytes;
+  const std::vector<Jpeg_marker> markers = {{0xe1, std::vector<uint8_t>(app1.begin(), app1.end())}};
+  if (!app1.empty()) coding.markers = &markers;
+  const std::vector<uint8_t> bytes =
+      encode_jpeg_memory(w, h, coding, [&](uint32_t y) { return rgb.data() + size_t(y) * w * 3; });
+  if (bytes.empty()) std::abort();
+  return std::string(bytes.begin(), bytes.end());
 }
 
-void add_entry(ExifData* data, ExifIfd ifd, ExifTag tag) {
-  ExifEntry* entry = exif_entry_new();
-  exif_content_add_entry(data->ifd[ifd], entry);
-  exif_entry_initialize(entry, tag);
-  exif_entry_unref(entry);
-}
-
-// An EXIF block's body as a camera writes it: make, model, orientation, the picture's
-// size and its thumbnail.
+// An EXIF block's body as a camera writes it: orientation, the picture's size and its
+// thumbnail.
 std::string exif_body(const std::string& thumbnail) {
   ExifData* data = exif_data_new();
-  add_entry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
-  add_entry(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION);
-  add_entry(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION);
+  add_exif_entry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION);
+  add_exif_entry(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION);
+  add_exif_entry(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION);
   const ExifByteOrder order = exif_data_get_byte_order(data);
   for (const auto& [tag, value] :
        {std::pair{EXIF_TAG_PIXEL_X_DIMENSION, k_width}, {EXIF_TAG_PIXEL_Y_DIMENSION, k_height}}) {
@@ -100,19 +68,7 @@ std::string exif_body(const std::string& thumbnail) {
     else
       exif_set_short(e->data, order, ExifShort(value));
   }
-  add_entry(data, EXIF_IFD_1, EXIF_TAG_COMPRESSION);
-  ExifMem* mem = exif_mem_new_default();
-  data->data = static_cast<unsigned char*>(exif_mem_alloc(mem, unsigned(thumbnail.size())));
-  exif_mem_unref(mem);
-  std::memcpy(data->data, thumbnail.data(), thumbnail.size());
-  data->size = unsigned(thumbnail.size());
-  unsigned char* bytes = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(data, &bytes, &size);
-  exif_data_unref(data);
-  std::string body(reinterpret_cast<const char*>(bytes), size);
-  std::free(bytes);
-  return body;
+  return exif_body_with_thumbnail(data, thumbnail);
 }
 
 struct Set {

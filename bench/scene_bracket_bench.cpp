@@ -5,7 +5,6 @@
 // them; the shifted twin moves every frame by (3, -1) pixels against the one before.
 // The figures are counters; the times only say what one run costs.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "core/jpeg_codec.h"
 #include "hdr/exposure_alignment.h"
 #include "hdr/hdr_assembly.h"
 
@@ -114,42 +114,18 @@ void jpeg_round_trip(std::vector<uint8_t>& planar, uint32_t w, uint32_t h) {
   std::vector<uint8_t> rgb(plane * 3);
   for (uint64_t i = 0; i < plane; ++i)
     for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = planar[c * plane + i];
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = w;
-  cinfo.image_height = h;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < h) {
-    JSAMPROW row = &rgb[uint64_t(cinfo.next_scanline) * w * 3];
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-
-  jpeg_decompress_struct dinfo;
-  dinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_decompress(&dinfo);
-  jpeg_mem_src(&dinfo, buffer, size);
-  jpeg_read_header(&dinfo, TRUE);
-  jpeg_start_decompress(&dinfo);
-  while (dinfo.output_scanline < h) {
-    JSAMPROW row = &rgb[uint64_t(dinfo.output_scanline) * w * 3];
-    jpeg_read_scanlines(&dinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&dinfo);
-  jpeg_destroy_decompress(&dinfo);
-  std::free(buffer);
+  Jpeg_encoding coding;
+  coding.quality = 90;
+  const std::vector<uint8_t> jpeg = encode_jpeg_memory(
+      w, h, coding, [&](uint32_t y) { return rgb.data() + uint64_t(y) * w * 3; });
+  Jpeg_source source;
+  source.bytes = jpeg.data();
+  source.size = jpeg.size();
+  uint32_t dw = 0, dh = 0;
+  const Rgb_bytes decoded = decode_jpeg_rgb(source, dw, dh, plane);
+  if (!decoded || dw != w || dh != h) std::abort();
   for (uint64_t i = 0; i < plane; ++i)
-    for (int c = 0; c < 3; ++c) planar[c * plane + i] = rgb[i * 3 + c];
+    for (int c = 0; c < 3; ++c) planar[c * plane + i] = decoded[i * 3 + c];
 }
 
 // Frame m shows the scene from (pad + step * m * shifted) on, with shot and read noise.

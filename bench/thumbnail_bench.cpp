@@ -17,9 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -67,15 +65,6 @@ void timed(benchmark::State& state, Times& into, Work work) {
 }
 size_t g_tiles[3] = {0, 0, 0};
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_all(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string encoded(uint32_t w, uint32_t h) {
   const std::string path = g_root + "base.jpg";
   const std::vector<uint8_t> rgb = photo_like_rgb(w, h);
@@ -85,38 +74,22 @@ std::string encoded(uint32_t w, uint32_t h) {
   return bytes;
 }
 
-// An APP1 segment with the camera's EXIF data: make, and the embedded thumbnail in IFD1.
+// A JPEG segment: marker code, big-endian length (counting itself), body.
+std::string segment(uint8_t code, const std::string& body) {
+  std::string bytes("\xff", 1);
+  bytes += char(code);
+  bytes += char((body.size() + 2) >> 8);
+  bytes += char((body.size() + 2) & 0xff);
+  return bytes + body;
+}
+
+// An APP1 segment with the camera's EXIF data: the embedded thumbnail in IFD1.
 std::string exif_segment(const std::string& thumbnail) {
-  ExifData* data = exif_data_new();
-  ExifEntry* entry = exif_entry_new();
-  exif_content_add_entry(data->ifd[EXIF_IFD_1], entry);
-  exif_entry_initialize(entry, EXIF_TAG_COMPRESSION);
-  exif_entry_unref(entry);
-  ExifMem* mem = exif_mem_new_default();
-  data->data = static_cast<unsigned char*>(exif_mem_alloc(mem, unsigned(thumbnail.size())));
-  exif_mem_unref(mem);
-  std::memcpy(data->data, thumbnail.data(), thumbnail.size());
-  data->size = unsigned(thumbnail.size());
-  unsigned char* bytes = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(data, &bytes, &size);
-  exif_data_unref(data);
-  std::string segment("\xff\xe1", 2);
-  segment += char((size + 2) >> 8);
-  segment += char((size + 2) & 0xff);
-  segment.append(reinterpret_cast<const char*>(bytes), size);
-  std::free(bytes);
-  return segment;
+  return segment(0xe1, exif_body_with_thumbnail(exif_data_new(), thumbnail));
 }
 
 // A comment segment naming the file, so every file has its own content and cache name.
-std::string comment(int i) {
-  const std::string text = "veltrum bench file " + std::to_string(i);
-  std::string segment("\xff\xfe", 2);
-  segment += char((text.size() + 2) >> 8);
-  segment += char((text.size() + 2) & 0xff);
-  return segment + text;
-}
+std::string comment(int i) { return segment(0xfe, "veltrum bench file " + std::to_string(i)); }
 
 void make_files() {
   const std::string photo = encoded(k_width, k_height);

@@ -90,3 +90,13 @@ void write_file_atomically(const std::string& target,
   write(file.temp_path());
   file.commit();
 }
+
+void write_open_file(const std::string& path, const std::string& name,
+                     const std::function<void(std::FILE* file)>& write) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                       &std::fclose);
+  if (!file) throw Write_error("Cannot open image file for writing: " + name);
+  write(file.get());
+  if (std::fclose(file.release()) != 0)
+    throw Write_error("Cannot write image data to file: " + name);
+}

@@ -1,6 +1,7 @@
 // Replacing a file safely: write a temporary file beside the target, then rename it over
 // the target, so that a failed write (full disk, read-only folder) leaves the old file.
 #pragma once
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -38,3 +39,11 @@ class Atomic_file {
 /// temporary file is removed; the target is then untouched.
 void write_file_atomically(const std::string& target,
                            const std::function<void(const std::string& temp_path)>& write);
+
+/// Opens path (a temporary file, as write_file_atomically hands it) for writing, hands it
+/// to write and closes it. Throws Write_error "Cannot open image file for writing: " + name
+/// when it cannot be opened and "Cannot write image data to file: " + name when it cannot
+/// be closed (a full disk may show only there); whatever write throws propagates, the file
+/// closed. name is the user's file, for the messages.
+void write_open_file(const std::string& path, const std::string& name,
+                     const std::function<void(std::FILE* file)>& write);

@@ -1,5 +1,6 @@
 // The thumbnail a camera embeds in a JPEG file's EXIF data: read with libexif, decoded
-// from memory with libjpeg and fitted into the thumbnail box.
+// from memory with libjpeg and fitted into the thumbnail box; and the one way a new one is
+// made, from a picture or from turned pixels.
 #pragma once
 #include <libexif/exif-data.h>
 
@@ -10,6 +11,8 @@
 
 #include "core/exif_record.h"
 #include "core/thumbnail_pixels.h"
+
+class Hdr_image;
 
 /// The file's EXIF record, null when it is not a regular file or holds no EXIF data.
 /// Reads only until the EXIF block is found; never waits on a named pipe.
@@ -27,11 +30,23 @@ bool decode_jpeg_rgb_memory(const uint8_t* bytes, size_t size, std::vector<uint8
                             uint32_t& width, uint32_t& height,
                             uint64_t max_pixels = k_max_exif_thumbnail_pixels);
 
-/// Encodes width*height*3 interleaved R, G, B bytes as a baseline JPEG of the given quality
-/// in memory, with no JFIF or other application marker (as a thumbnail inside an EXIF block
-/// is kept). Empty on a libjpeg error or an empty picture.
-std::vector<uint8_t> encode_jpeg_rgb_memory(const uint8_t* rgb, uint32_t width, uint32_t height,
-                                            int quality);
+/// New EXIF thumbnails fit this box, as cameras' 160 x 120 do, and are coded at this
+/// quality, about what cameras use and what the grid's cached thumbnails have.
+constexpr uint32_t k_exif_thumbnail_side = 160;
+constexpr int k_exif_thumbnail_quality = 90;
+
+/// Encodes width*height*3 interleaved R, G, B bytes as an EXIF thumbnail: a baseline JPEG
+/// of k_exif_thumbnail_quality with no JFIF or other application marker (as a thumbnail
+/// inside an EXIF block is kept). Empty on a libjpeg error, for an empty picture or one of
+/// more than k_max_exif_thumbnail_pixels.
+std::vector<uint8_t> encode_exif_thumbnail(const uint8_t* rgb, uint32_t width, uint32_t height);
+
+/// A new EXIF thumbnail of the picture (three planes of 0..255, truncated to bytes):
+/// shrunk into a box of side pixels, never enlarged, each pixel the mean of those it
+/// covers, the shorter side rounded down; coded by encode_exif_thumbnail. Empty when it
+/// cannot be made.
+std::vector<uint8_t> exif_thumbnail_jpeg(const Hdr_image& picture,
+                                         uint32_t side = k_exif_thumbnail_side);
 
 /// Decodes the thumbnail embedded in an EXIF record from memory and fits it into the
 /// thumbnail box, upright as the record's Orientation says. True when a thumbnail was

@@ -11,37 +11,25 @@
 #include "core/exr_header.h"
 #include "core/image_errors.h"
 #include "core/image_orient.h"
-#include "core/jpeg_thumb.h"
+#include "core/jpeg_codec.h"
 #include "core/regular_file.h"
 #include "core/rgbe_read.h"
 
 namespace {
 
-// libjpeg part of read_jpeg_header; false on any libjpeg error. exif lives outside the
-// jump's frame and is read from a saved marker, never through libjpeg.
+// libjpeg part of read_jpeg_header; false on any libjpeg error. exif is read from a saved
+// marker, never through libjpeg.
 bool jpeg_size(std::FILE* file, uint32_t& width, uint32_t& height, Exif_record& exif) {
-  jpeg_decompress_struct cinfo;
-  Jpeg_silent_error err;
-  cinfo.err = jpeg_silent_errors(err);
-  jpeg_create_decompress(&cinfo);
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_stdio_src(&cinfo, file);
-  keep_exif_markers(cinfo);
-  jpeg_read_header(&cinfo, TRUE);
-  // The output size without scaling, as start_decompress would give it, but without
-  // decoding a progressive file's whole scan data.
-  jpeg_calc_output_dimensions(&cinfo);
-  // The size as the picture is shown: upright, as the loader delivers it.
-  exif = jpeg_exif_record(cinfo);
-  const Orientation_walk shown =
-      orientation_walk(exif_orientation(exif.get()), cinfo.output_width, cinfo.output_height);
-  width = shown.shown_w;
-  height = shown.shown_h;
-  jpeg_destroy_decompress(&cinfo);
-  return true;
+  Jpeg_source source;
+  source.file = file;
+  return inspect_jpeg_header(source, keep_exif_markers, [&](const jpeg_decompress_struct& cinfo) {
+    // The size as the picture is shown: upright, as the loader delivers it.
+    exif = jpeg_exif_record(cinfo);
+    const Orientation_walk shown =
+        orientation_walk(exif_orientation(exif.get()), cinfo.output_width, cinfo.output_height);
+    width = shown.shown_w;
+    height = shown.shown_h;
+  });
 }
 
 // libpng part of read_png_header, after the signature; false on a libpng error.

@@ -31,15 +31,8 @@ void write_8bit(const Hdr_image& image, const std::string& path, const std::stri
   // The pixels are written as shown (loaded upright, perhaps turned since): a reader that
   // honours the tag would turn them again.
   set_orientation_normal(exif);
-  std::FILE* file = std::fopen(target.temp_path().c_str(), "wb");
-  if (!file) throw Write_error("Cannot open image file for writing: " + path);
-  try {
-    write_jpeg_image(image, file, path, k_jpeg_quality);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  if (std::fclose(file) != 0) throw Write_error("Cannot write image data to file: " + path);
+  write_open_file(target.temp_path(), path,
+                  [&](std::FILE* file) { write_jpeg_image(image, file, path, k_jpeg_quality); });
   if (!exif.empty()) insert_exif_segment(target.temp_path(), exif);
   target.commit();
 }

@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 
 #include "core/exif_orientation.h"
-#include "core/exif_segment.h"
+#include "core/exif_rewrite.h"
 #include "core/image_orient.h"
 
 namespace {
@@ -31,20 +31,22 @@ bool swaps_sides(uint32_t turn) { return turn >= 5 && turn <= 8; }
 
 // --- EXIF ---------------------------------------------------------------------------
 
-void rewrite_exif(Jpeg_marker& marker, const Marker_rewrite& how) {
-  // The block as the EXIF edits take it: marker, length, body.
-  std::vector<uint8_t> block = {0xff, k_app1, uint8_t((marker.data.size() + 2) >> 8),
-                                uint8_t(marker.data.size() + 2)};
-  block.insert(block.end(), marker.data.begin(), marker.data.end());
-  set_orientation_normal(block);
-  set_exif_dimensions(block, how.width, how.height);
-  const std::vector<uint8_t> old = exif_block_thumbnail(block);
+void rewrite_exif_marker(Jpeg_marker& marker, const Marker_rewrite& how) {
+  constexpr size_t k_tiff_start = 6;  // after "Exif\0\0"
+  Exif_rewrite edit;
+  // As the load read the block (libexif also takes an entry of another integer type or of
+  // several values): only a block it turned by says anything but 1 now.
+  edit.orientation_normal = exif_block_orientation(marker.data.data(), marker.data.size()) != 1;
+  edit.width = how.width;
+  edit.height = how.height;
+  const std::vector<uint8_t> old = exif_thumbnail_bytes(marker.data, k_tiff_start);
   std::vector<uint8_t> made;
   if (!old.empty() && how.exif_thumbnail) made = how.exif_thumbnail(old);
   // A thumbnail that cannot follow the picture (none made, an uncompressed one, no room)
   // would show it as it was: the link to it goes.
-  if (made.empty() || !replace_exif_thumbnail(block, made)) cut_ifd_link(block);
-  marker.data.assign(block.begin() + 4, block.end());
+  edit.thumbnail = &made;
+  edit.room = k_app1_body_room;
+  rewrite_exif(marker.data, k_tiff_start, edit);
 }
 
 // --- XMP ----------------------------------------------------------------------------
@@ -198,7 +200,7 @@ std::vector<Jpeg_marker> rewritten_markers(const std::vector<Jpeg_marker>& marke
     Jpeg_marker marker = m;
     if (m.code == k_app1 && !exif_seen && starts_with(m.data, "Exif\0\0", 6)) {
       exif_seen = true;
-      rewrite_exif(marker, how);
+      rewrite_exif_marker(marker, how);
     } else if (m.code == k_app1 && starts_with(m.data, k_xmp, sizeof k_xmp)) {
       rewrite_xmp(marker, how);
     } else if (m.code == k_app0 && starts_with(m.data, "JFIF\0", 5)) {

@@ -12,12 +12,12 @@
 #include "core/image_errors.h"
 #include "core/image_limits.h"
 #include "core/image_orient.h"
+#include "core/jpeg_codec.h"
 #include "core/jpeg_markers.h"
-#include "core/jpeg_thumb.h"
 #include "core/platform.h"
 #include "core/regular_file.h"
 
-// After jpeglib.h (through core/jpeg_thumb.h), which it needs.
+// After jpeglib.h (through core/jpeg_codec.h), which it needs.
 #include <jerror.h>
 
 namespace {

@@ -1,34 +1,9 @@
-// Direct libjpeg routines for the thumbnail cache: a silent RGB decoder, an encoder at
-// quality 90, and the silent error manager they share with the JPEG header probe.
+// The thumbnail cache's JPEG files: read back as RGB bytes, written at quality 90.
 #pragma once
-#include <csetjmp>
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 
-/// libjpeg's standard error manager with a jump point: errors jump back instead of
-/// ending the process, and no message is printed.
-struct Jpeg_silent_error {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-/// Fills err (standard manager, error_exit = jpeg_error_exit, silent output_message) and
-/// returns the manager to put into a compress or decompress object's err field.
-jpeg_error_mgr* jpeg_silent_errors(Jpeg_silent_error& err);
-
-/// error_exit of the silent manager: longjmp (value 1) to the object's jump point.
-[[noreturn]] void jpeg_error_exit(j_common_ptr cinfo);
-
-struct Free_deleter {
-  void operator()(void* p) const { std::free(p); }
-};
-using Rgb_bytes = std::unique_ptr<unsigned char[], Free_deleter>;
+#include "core/jpeg_codec.h"
 
 /// Decodes a JPEG into width*height*3 interleaved R, G, B bytes (channels is set to 3).
 /// Returns null, silently, when the file is missing or corrupt (any libjpeg warning, such

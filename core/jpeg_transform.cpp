@@ -1,8 +1,5 @@
 // transform_jpeg through TurboJPEG; turned_thumbnail; turn_jpeg_file: the header read with
 // libjpeg for the record, the blocks turned, the markers put back, the file replaced.
-//
-// libjpeg reports errors by longjmp: the header reader keeps only plain data in its frame,
-// and the record is made between libjpeg calls.
 #include "core/jpeg_transform.h"
 
 #include <turbojpeg.h>
@@ -16,16 +13,13 @@
 #include "core/image_errors.h"
 #include "core/image_limits.h"
 #include "core/image_orient.h"
+#include "core/jpeg_codec.h"
 #include "core/jpeg_markers.h"
-#include "core/jpeg_thumb.h"
 #include "core/platform.h"
 #include "core/regular_file.h"
 #include "core/source_geometry.h"
 
 namespace {
-
-// Thumbnails encoded again where they cannot be turned losslessly.
-constexpr int k_thumbnail_quality = 90;
 
 // TurboJPEG's operation for each EXIF Orientation code (1 to 8).
 constexpr int k_ops[8] = {TJXOP_NONE,      TJXOP_HFLIP, TJXOP_ROT180,     TJXOP_VFLIP,
@@ -43,29 +37,15 @@ struct Tj_free {
 };
 
 // The file's record from its header, null when libjpeg cannot read the header or the
-// picture is over the pixel limit. An exception of the record's making is kept in thrown.
-std::shared_ptr<Jpeg_metadata> read_record(const std::vector<uint8_t>& bytes,
-                                           std::exception_ptr& thrown) {
-  jpeg_decompress_struct cinfo;
-  Jpeg_silent_error err;
-  cinfo.err = jpeg_silent_errors(err);
-  jpeg_create_decompress(&cinfo);
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return nullptr;
-  }
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  keep_jpeg_markers(cinfo);
-  jpeg_read_header(&cinfo, TRUE);
+// picture is over the pixel limit. Throws only what allocation throws.
+std::shared_ptr<Jpeg_metadata> read_record(const std::vector<uint8_t>& bytes) {
+  Jpeg_source source;
+  source.bytes = bytes.data();
+  source.size = bytes.size();
   std::shared_ptr<Jpeg_metadata> record;
-  if (image_size_ok(cinfo.image_width, cinfo.image_height)) {
-    try {
-      record = jpeg_metadata(cinfo);
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-  }
-  jpeg_destroy_decompress(&cinfo);
+  inspect_jpeg_header(source, keep_jpeg_markers, [&](const jpeg_decompress_struct& cinfo) {
+    if (image_size_ok(cinfo.image_width, cinfo.image_height)) record = jpeg_metadata(cinfo);
+  });
   return record;
 }
 
@@ -115,7 +95,7 @@ std::vector<uint8_t> turned_thumbnail(const std::vector<uint8_t>& jpeg, uint32_t
   std::vector<uint8_t> out(rgb.size());
   orient_interleaved(rgb.data(), out.data(), w, h, 3, turn);
   const bool swap = turn >= 5;
-  return encode_jpeg_rgb_memory(out.data(), swap ? h : w, swap ? w : h, k_thumbnail_quality);
+  return encode_exif_thumbnail(out.data(), swap ? h : w, swap ? w : h);
 }
 
 std::shared_ptr<const Jpeg_metadata> turn_jpeg_file(const std::string& path, uint32_t turn,
@@ -127,9 +107,7 @@ std::shared_ptr<const Jpeg_metadata> turn_jpeg_file(const std::string& path, uin
   if (read &&
       (read->file_size < 0 || read->file_size != stamp[0] || read->file_changed_ns != stamp[1]))
     return nullptr;
-  std::exception_ptr thrown;
-  const std::shared_ptr<Jpeg_metadata> record = read_record(bytes, thrown);
-  if (thrown) std::rethrow_exception(thrown);
+  const std::shared_ptr<Jpeg_metadata> record = read_record(bytes);
   if (!record) return nullptr;
 
   // The stored picture is shown upright by its own Orientation, then turned by the user.
@@ -160,8 +138,7 @@ std::shared_ptr<const Jpeg_metadata> turn_jpeg_file(const std::string& path, uin
     if (std::fclose(out.release()) != 0 || !written) throw Write_error(error + path);
   });
   // The record of the file written, as a read of it would give.
-  std::shared_ptr<Jpeg_metadata> now = read_record(file, thrown);
-  if (thrown) std::rethrow_exception(thrown);
+  std::shared_ptr<Jpeg_metadata> now = read_record(file);
   if (!now) now = std::make_shared<Jpeg_metadata>();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> written(open_regular_file(path), &std::fclose);
   if (written) file_stamp(written.get(), now->file_size, now->file_changed_ns);

@@ -19,7 +19,8 @@ std::vector<uint8_t> transform_jpeg(const uint8_t* bytes, size_t size, uint32_t 
                                     bool progressive);
 
 /// An EXIF thumbnail (JPEG bytes) turned as turn says: losslessly where its size allows,
-/// else decoded, turned and encoded again at quality 90; the bytes unchanged for turn 1.
+/// else decoded, turned and coded anew by encode_exif_thumbnail; the bytes unchanged for
+/// turn 1.
 /// Empty when it cannot be decoded.
 std::vector<uint8_t> turned_thumbnail(const std::vector<uint8_t>& jpeg, uint32_t turn);
 

@@ -7,24 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/jpeg_codec.h"
 #include "core/jpeg_markers.h"
 
 class Hdr_image;
 
-/// How write_jpeg_image codes a picture beyond libjpeg's defaults.
-struct Jpeg_encoding {
-  int quality = 100;
-  bool progressive = false;  // libjpeg's simple progression script
-  bool grey = false;         // one component, from the first plane
-  /// Sampling factors of Y, Cb and Cr when set (libjpeg's 2 x 2, 1 x 1, 1 x 1 otherwise).
-  std::vector<Jpeg_sampling> sampling;
-  /// When set, written in order right after the start of the image in place of libjpeg's
-  /// own JFIF marker.
-  const std::vector<Jpeg_marker>* markers = nullptr;
-};
-
 /// Encodes the image's three planes (values 0..255, truncated to bytes; NaN as 0) into the
-/// open file as a JPEG coded as asked (baseline JFIF of the quality for the defaults).
+/// open file as a JPEG coded as asked (baseline JFIF of the quality for the defaults; grey:
+/// the first plane).
 /// Throws Write_error "Cannot write jpeg image to file: " + path when libjpeg fails (sampling
 /// factors it refuses among the causes); the file is then incomplete.
 void write_jpeg_image(const Hdr_image& image, std::FILE* file, const std::string& path,

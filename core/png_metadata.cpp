@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/exif_rewrite.h"
+#include "core/exif_thumbnail.h"
 #include "core/hdr_image.h"
 
 namespace {

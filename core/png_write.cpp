@@ -132,15 +132,8 @@ void write_png_file(const Hdr_image& image, const std::string& path, const Write
   const Png_metadata* carried =
       source.in_place ? dynamic_cast<const Png_metadata*>(image.file_extras.carried.get())
                       : nullptr;
-  Atomic_file target(path);
-  std::FILE* file = std::fopen(target.temp_path().c_str(), "wb");
-  if (!file) throw Write_error("Cannot open image file for writing: " + path);
-  try {
-    write_png_image(image, file, path, carried);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  if (std::fclose(file) != 0) throw Write_error("Cannot write image data to file: " + path);
-  target.commit();
+  write_file_atomically(path, [&](const std::string& temp) {
+    write_open_file(temp, path,
+                    [&](std::FILE* file) { write_png_image(image, file, path, carried); });
+  });
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/exif_thumbnail.h"
+#include "core/hdr_image.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/textured_jpeg.h"
 #include "tests/support/thumbnail_files.h"
@@ -122,6 +123,55 @@ TEST(DecodeJpegMemory, RefusesGarbageAndOversizedData) {
   EXPECT_EQ(w, 300u);
   EXPECT_EQ(h, 200u);
   EXPECT_EQ(rgb.size(), 300u * 200u * 3u);
+}
+
+struct New_thumbnail_case {
+  const char* name;
+  int width, height;
+  uint32_t side;
+  uint32_t thumb_width, thumb_height;
+};
+
+void PrintTo(const New_thumbnail_case& c, std::ostream* os) { *os << c.name; }
+
+class NewExifThumbnail : public ::testing::TestWithParam<New_thumbnail_case> {};
+
+// The one thumbnail both writers put into EXIF data: fitted into the box, never enlarged,
+// the shorter side rounded down; its colour kept; a bare JPEG, with no JFIF or other
+// application marker.
+TEST_P(NewExifThumbnail, FitsTheBoxAsABareJpeg) {
+  const New_thumbnail_case& c = GetParam();
+  Hdr_image picture(c.width, c.height, 1, 3, 0.f);
+  picture.get_shared_channel(0).fill(200.f);
+  picture.get_shared_channel(2).fill(40.f);
+  const std::vector<uint8_t> jpeg = exif_thumbnail_jpeg(picture, c.side);
+  ASSERT_GE(jpeg.size(), 4u);
+  EXPECT_EQ(jpeg[0], 0xff);
+  EXPECT_EQ(jpeg[1], 0xd8);
+  EXPECT_FALSE(jpeg[2] == 0xff && jpeg[3] >= 0xe0 && jpeg[3] <= 0xef) << "an application marker";
+  std::vector<uint8_t> rgb;
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(decode_jpeg_rgb_memory(jpeg.data(), jpeg.size(), rgb, w, h));
+  EXPECT_EQ(w, c.thumb_width);
+  EXPECT_EQ(h, c.thumb_height);
+  const size_t middle = (size_t(h / 2) * w + w / 2) * 3;
+  EXPECT_NEAR(rgb[middle], 200, 4);
+  EXPECT_NEAR(rgb[middle + 1], 0, 4);
+  EXPECT_NEAR(rgb[middle + 2], 40, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, NewExifThumbnail,
+    ::testing::Values(New_thumbnail_case{"wide", 300, 200, 16, 16, 10},
+                      New_thumbnail_case{"tall", 200, 300, 16, 10, 16},
+                      New_thumbnail_case{"smaller_than_the_box", 10, 5, 16, 10, 5},
+                      New_thumbnail_case{"sliver", 100, 1, 16, 16, 1},
+                      New_thumbnail_case{"camera_box", 400, 300, k_exif_thumbnail_side, 160, 120}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NewExifThumbnail, NoneOfAnEmptyPicture) {
+  EXPECT_TRUE(exif_thumbnail_jpeg(Hdr_image()).empty());
+  EXPECT_TRUE(exif_thumbnail_jpeg(Hdr_image(4, 4, 1, 3, 1.f), 0).empty());
 }
 
 }  // namespace
