@@ -111,11 +111,12 @@ void shortest_and_longest(const std::vector<size_t>& members, const std::vector<
   }
 }
 
-// Per exposure and channel, the pair (W_c[z][L], W_c[z][L] * Rad_c[z][m]) for every level
-// and luminance level: the products a per-pixel evaluation would form, taken once. A level
-// that is no measurement in this exposure (clipped unless it is the shortest, black unless
-// it is the longest) carries no weight. Table 3m + c starts at (3m + c) * k_pair_table_stride.
-std::vector<float> pair_tables(const Weight_tables& weights,
+// Per exposure and channel, the pair (V, V * Rad_c[z][m]) for every level and luminance
+// level, V = W_c[z][L] times the exposure's weight factor: the products a per-pixel
+// evaluation would form, taken once. A level that is no measurement in this exposure
+// (clipped unless it is the shortest, black unless it is the longest) carries no weight.
+// Table 3m + c starts at (3m + c) * k_pair_table_stride.
+std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<float>& factors,
                                const std::vector<Response_table> rad[3], size_t shortest,
                                size_t longest) {
   const size_t n = rad[0].size();
@@ -130,8 +131,9 @@ std::vector<float> pair_tables(const Weight_tables& weights,
         const float irradiance = rad[c][m][z];
         float* out = table + 2 * z * k_response_levels;
         for (int l = 0; l < k_response_levels; ++l) {
-          out[2 * l] = counted ? w[l] : k_no_weight;
-          out[2 * l + 1] = counted ? w[l] * irradiance : k_no_weight;
+          const float v = w[l] * factors[m];
+          out[2 * l] = counted ? v : k_no_weight;
+          out[2 * l + 1] = counted ? v * irradiance : k_no_weight;
         }
       }
     }
@@ -203,7 +205,8 @@ int merge(Hdr_image& result, const std::vector<Exposure_planes>& exposures,
   for (size_t m = 0; m < n; ++m) all[m] = m;
   size_t shortest = 0, longest = 0;
   shortest_and_longest(all, t, shortest, longest);
-  const std::vector<float> pairs = pair_tables(weights, rad, shortest, longest);
+  const std::vector<float> pairs =
+      pair_tables(weights, exposure_weight_factors(t), rad, shortest, longest);
   const Merge_inputs everyone(all, exposures, t, pairs, rad);
   if (!moved(shifts, n)) {
     for (uint64_t step = 0; step < n; ++step) {

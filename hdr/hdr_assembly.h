@@ -54,7 +54,9 @@ struct Assembly_settings {
 /// "Cancel" (the result then holds partial values and the exposures may be partly
 /// rewritten). Noise reduction and alignment rewrite the exposures.
 /// Each channel is the weighted mean over the exposures whose sample there is a
-/// measurement: a sample clipped (level 250 or more) counts only in the shortest exposure,
+/// measurement, each weighted by W_c[z][L] times the square of its time (an estimate's
+/// noise falls as 1 / t, so a short exposure's noise hardly moves what a longer one measures): a
+/// sample clipped (level 250 or more) counts only in the shortest exposure,
 /// one black (5 or less) only in the longest, and the fill an alignment shift uncovered
 /// never. A channel clipped in the shortest exposure (or of a pixel at luminance level 250
 /// or more there) takes f_inv_c(z) / t of that exposure, else one black in the longest (or

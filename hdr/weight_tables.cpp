@@ -1,6 +1,7 @@
 // The merge's weighting tables and the noise taper.
 #include "hdr/weight_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 Weight_tables::Weight_tables() {
@@ -21,6 +22,21 @@ void build_weight_tables(const Active_response& response, Weight_tables& tables)
         w[z * k_response_levels + l] = float(double(p) * hat[l] + double(k_weight_floor));
     }
   }
+}
+
+std::vector<float> exposure_weight_factors(const std::vector<float>& times) {
+  if (times.empty()) return {};
+  const auto [shortest, longest] = std::minmax_element(times.begin(), times.end());
+  const double reference = std::sqrt(double(*shortest)) * std::sqrt(double(*longest));
+  // Beyond 100 stops either way the float would overflow or vanish; such brackets only
+  // need to stay finite.
+  constexpr double k_bound = 1e30;
+  std::vector<float> factors;
+  for (float t : times) {
+    const double r = double(t) / reference;
+    factors.push_back(float(std::clamp(r * r, 1.0 / k_bound, k_bound)));
+  }
+  return factors;
 }
 
 Taper_table make_taper_table() {

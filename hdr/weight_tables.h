@@ -24,6 +24,16 @@ struct Weight_tables {
 /// tables and the hat in single precision, the rest in double, stored as float.
 void build_weight_tables(const Active_response& response, Weight_tables& tables);
 
+/// The factor of each exposure's weights in the merge: (t[m] / t_ref)^2, t_ref the
+/// geometric mean of the shortest and longest time, formed in double, kept within
+/// [1e-30, 1e30] and stored as float. An estimate f_inv(z) / t carries the sensor's noise
+/// divided by t, so its inverse variance grows as t^2: without the factor a short
+/// exposure's noise (or black level) a few levels above 0, divided by its short time,
+/// brightens the shadows that a longer exposure measures well. t_ref cancels in the mean;
+/// it keeps the factors around 1 (within t_max / t_min either way), so no weight sinks
+/// towards the merge's 1e-12 guard or overflows. One factor per time, in their order.
+std::vector<float> exposure_weight_factors(const std::vector<float>& times);
+
 /// T[z]: 1 up to 199, a smooth cubic fall over 200..249 (1 - 3u^2 + 2u^3 with
 /// u = (z - 200)/50), 0 from 250.
 using Taper_table = std::array<float, k_response_levels>;

@@ -53,9 +53,10 @@ bool measured(size_t m, size_t shortest, size_t longest, int z) {
   return (m == shortest || z < 250) && (m == longest || z > 5);
 }
 
-// The merge of one pixel, in double, straight from the formula: the weighted mean of the
-// measured samples; a channel clipped in the shortest exposure, black in the longest (in
-// itself or by the luminance) or without any measurement takes that one exposure's estimate.
+// The merge of one pixel, in double, straight from the formula: the mean of the measured
+// samples weighted by W and the square of their exposure time; a channel clipped in the
+// shortest exposure, black in the longest (in itself or by the luminance) or without any
+// measurement takes that one exposure's estimate.
 double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
                     const std::vector<float>& t) {
   size_t shortest = 0, longest = 0;
@@ -75,7 +76,7 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
     if (!measured(m, shortest, longest, z)) continue;
     any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
-    const double w = double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6;
+    const double w = (double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6) * t[m] * t[m];
     sum += w * r.f_inv[c][z] / t[m];
     wsum += w;
   }
@@ -121,7 +122,8 @@ TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
 }
 
 // The merge of one pixel and channel as the merge forms it: single-precision pairs
-// (W, W * Rad) of the measured samples summed in exposure order, then normalised and
+// (V, V * Rad), V = W times the exposure's weight factor, of the measured samples summed
+// in exposure order, then normalised and
 // limited; where the shortest exposure is clipped its estimate, else where the longest is
 // black or no sample is measured the longest's. With covers, only the exposures it marks
 // take part, and the shortest and longest of them decide; a sample still counts as
@@ -155,6 +157,7 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
   };
   if (series.pixels[first][c * plane + p] >= 250 || luminance(first) >= 250) return estimate(first);
   if (series.pixels[last][c * plane + p] <= 5 || luminance(last) <= 5) return estimate(last);
+  const std::vector<float> factors = exposure_weight_factors(series.times);
   float wsum = 0.f, sum = 0.f;
   bool any = false;
   for (size_t m : members) {
@@ -163,7 +166,7 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
     if (!measured(m, shortest, longest, z[c])) continue;
     any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
-    const float w = state.weights.row(c, z[c])[int(y) & 0xff];
+    const float w = state.weights.row(c, z[c])[int(y) & 0xff] * factors[m];
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;

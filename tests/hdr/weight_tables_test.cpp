@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,5 +51,36 @@ TEST_P(WeightTablesTest, HatOverLuminanceAndPositiveFloor) {
 
 INSTANTIATE_TEST_SUITE_P(Responses, WeightTablesTest,
                          ::testing::Values(k_response_srgb, k_response_linear));
+
+// An estimate f_inv(z) / t carries noise in proportion to 1 / t: each exposure's weights
+// grow as t^2, relative to the geometric mean of the shortest and longest time (so the
+// factors of those two multiply to 1), in any order of the times; brackets beyond 100
+// stops keep finite, positive factors.
+TEST(ExposureWeightFactors, GrowAsTheSquareOfTheTime) {
+  const std::vector<std::vector<float>> cases = {
+      {1.f, 4.f, 16.f},
+      {1.f / 8000, 1.f / 500, 1.f / 30, 0.5f, 30.f},
+      {16.f, 0.25f, 4.f, 1.f, 64.f, 1024.f, 4096.f},
+      {2.f, 2.f},
+  };
+  for (const auto& times : cases) {
+    SCOPED_TRACE(::testing::PrintToString(times));
+    const std::vector<float> f = exposure_weight_factors(times);
+    ASSERT_EQ(f.size(), times.size());
+    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+    const double reference = std::sqrt(double(*lo) * double(*hi));
+    for (size_t m = 0; m < times.size(); ++m) {
+      const double expected = std::pow(times[m] / reference, 2.0);
+      EXPECT_NEAR(f[m], expected, 1e-6 * expected) << m;
+    }
+    EXPECT_NEAR(double(f[size_t(lo - times.begin())]) * f[size_t(hi - times.begin())], 1.0, 1e-6);
+  }
+  for (const auto& times : {std::vector<float>{1e-30f, 1.f, 3e30f}, std::vector<float>{1e-44f}}) {
+    for (float v : exposure_weight_factors(times)) {
+      EXPECT_TRUE(std::isfinite(v) && v > 0.f) << v;
+    }
+  }
+  EXPECT_TRUE(exposure_weight_factors({}).empty());
+}
 
 }  // namespace
