@@ -140,20 +140,29 @@ std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<f
   return pairs;
 }
 
-// The planes, tables and clipping floor of the merge over some of the exposures.
+// The planes, tables and clipping floor of the merge over some of the exposures. Not
+// copyable: floor points into black.
 struct Merge_inputs {
   std::vector<const float*> tables;
   std::vector<const uint8_t*> planes;
+  std::vector<const float*> black;
   Floor_irradiance floor;
 
+  Merge_inputs(const Merge_inputs&) = delete;
+  Merge_inputs& operator=(const Merge_inputs&) = delete;
   Merge_inputs(const std::vector<size_t>& members, const std::vector<Exposure_planes>& exposures,
                const std::vector<float>& t, const std::vector<float>& pairs,
-               const std::vector<Response_table> rad[3]) {
-    for (size_t m : members)
+               const std::vector<Response_table> rad[3], const std::vector<float>& factors,
+               const std::vector<Response_table>& black_tables) {
+    for (size_t m : members) {
       for (uint32_t c = 0; c < 3; ++c) {
         tables.push_back(pairs.data() + (m * 3 + c) * k_pair_table_stride);
         planes.push_back(exposures[m].plane(c));
+        black.push_back(black_tables[m * 3 + c].data());
       }
+      floor.black_weight += factors[m];
+    }
+    floor.black_rad = black.data();
     if (members.empty()) return;
     shortest_and_longest(members, t, floor.shortest, floor.longest);
     for (int c = 0; c < 3; ++c) {
@@ -205,9 +214,15 @@ int merge(Hdr_image& result, const std::vector<Exposure_planes>& exposures,
   for (size_t m = 0; m < n; ++m) all[m] = m;
   size_t shortest = 0, longest = 0;
   shortest_and_longest(all, t, shortest, longest);
-  const std::vector<float> pairs =
-      pair_tables(weights, exposure_weight_factors(t), rad, shortest, longest);
-  const Merge_inputs everyone(all, exposures, t, pairs, rad);
+  const std::vector<float> factors = exposure_weight_factors(t);
+  const std::vector<float> pairs = pair_tables(weights, factors, rad, shortest, longest);
+  // Where the longest exposure is black: factor * Rad per exposure and channel.
+  std::vector<Response_table> black_tables(3 * n);
+  for (size_t m = 0; m < n; ++m)
+    for (int c = 0; c < 3; ++c)
+      for (int z = 0; z < k_response_levels; ++z)
+        black_tables[m * 3 + c][z] = factors[m] * rad[c][m][z];
+  const Merge_inputs everyone(all, exposures, t, pairs, rad, factors, black_tables);
   if (!moved(shifts, n)) {
     for (uint64_t step = 0; step < n; ++step) {
       const uint64_t begin = pixels * step / n, end = pixels * (step + 1) / n;
@@ -239,7 +254,8 @@ int merge(Hdr_image& result, const std::vector<Exposure_planes>& exposures,
         if (members.size() == n)
           everyone.run(first, count, out);
         else
-          Merge_inputs(members, exposures, t, pairs, rad).run(first, count, out);
+          Merge_inputs(members, exposures, t, pairs, rad, factors, black_tables)
+              .run(first, count, out);
       }
     if (progress.update(float(step + 1)) == -1) return -1;
   }

@@ -55,8 +55,9 @@ bool measured(size_t m, size_t shortest, size_t longest, int z) {
 
 // The merge of one pixel, in double, straight from the formula: the mean of the measured
 // samples weighted by W and the square of their exposure time; a channel clipped in the
-// shortest exposure, black in the longest (in itself or by the luminance) or without any
-// measurement takes that one exposure's estimate.
+// shortest exposure (in itself or by the luminance) or without any measurement takes that
+// one exposure's estimate, one black in the longest (in itself or by the luminance) the
+// mean of every exposure's estimate weighted by the square of its time alone.
 double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
                     const std::vector<float>& t) {
   size_t shortest = 0, longest = 0;
@@ -66,8 +67,14 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
   };
   if (px[shortest][c] >= 250 || luminance(shortest) >= 250)
     return r.f_inv[c][px[shortest][c]] / t[shortest];
-  if (px[longest][c] <= 5 || luminance(longest) <= 5)
-    return r.f_inv[c][px[longest][c]] / t[longest];
+  if (px[longest][c] <= 5 || luminance(longest) <= 5) {
+    double sum = 0, wsum = 0;
+    for (size_t m = 0; m < px.size(); ++m) {
+      sum += double(t[m]) * t[m] * r.f_inv[c][px[m][c]] / t[m];
+      wsum += double(t[m]) * t[m];
+    }
+    return sum / wsum;
+  }
   double sum = 0, wsum = 0;
   bool any = false;
   for (size_t m = 0; m < px.size(); ++m) {
@@ -100,8 +107,10 @@ TEST(BuildHdr, LinearTwoExposuresGiveTheWeightedMean) {
 
 // Where every exposure is at luminance level 255 every weight is at its floor: the pixel
 // takes the shortest exposure's estimate, not the plain mean that the brighter exposures'
-// small values pull down. At level 0 in every exposure it takes the longest exposure's.
-TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
+// small values pull down. At luminance level 0 in every exposure each channel takes the
+// mean of the exposures' estimates weighted by the square of their times, which is 0 only
+// for a channel at level 0 in every exposure.
+TEST(BuildHdr, SrgbClippedOrBlackEverywhereTakesTheExposuresThatBoundIt) {
   Assembly a;
   Exposure_series series;
   // Pixel 0 saturated in every exposure; pixel 1 with a channel black in every exposure;
@@ -117,17 +126,19 @@ TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(result(0, 0, 0, c), r.f_inv_srgb[255] / 1.f) << c;
   EXPECT_EQ(result(1, 0, 0, 2), 0.f);
   EXPECT_GT(result(1, 0, 0, 0), 0.f);
-  EXPECT_EQ(result(2, 0, 0, 0), r.f_inv_srgb[2] / 16.f);
+  const double red = (1 * r.f_inv_srgb[1] + 4 * r.f_inv_srgb[2] + 16 * r.f_inv_srgb[2]) / 273.0;
+  EXPECT_NEAR(result(2, 0, 0, 0), red, 1e-6 * red);
   EXPECT_EQ(result(2, 0, 0, 1), 0.f);
 }
 
 // The merge of one pixel and channel as the merge forms it: single-precision pairs
 // (V, V * Rad), V = W times the exposure's weight factor, of the measured samples summed
-// in exposure order, then normalised and
-// limited; where the shortest exposure is clipped its estimate, else where the longest is
-// black or no sample is measured the longest's. With covers, only the exposures it marks
-// take part, and the shortest and longest of them decide; a sample still counts as
-// measured by the roles in the whole series.
+// in exposure order, then normalised and limited; where the shortest exposure is clipped
+// its estimate; else where the longest is black the sum of factor * Rad over the exposures
+// divided by the sum of their factors; else where no sample is measured the longest's
+// estimate. With covers, only the exposures it marks take part, and the shortest and
+// longest of them decide; a sample still counts as measured by the roles in the whole
+// series.
 float merged_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p, int c,
                   const std::vector<bool>* covers = nullptr) {
   const Active_response& r = state.response.active;
@@ -156,8 +167,16 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
                0.0722f * float(px[2 * plane + p]) + 0.5f);
   };
   if (series.pixels[first][c * plane + p] >= 250 || luminance(first) >= 250) return estimate(first);
-  if (series.pixels[last][c * plane + p] <= 5 || luminance(last) <= 5) return estimate(last);
   const std::vector<float> factors = exposure_weight_factors(series.times);
+  if (series.pixels[last][c * plane + p] <= 5 || luminance(last) <= 5) {
+    float sum = 0.f, wsum = 0.f;
+    for (size_t m : members) {
+      sum += factors[m] * (r.f_inv[c][series.pixels[m][c * plane + p]] / series.times[m]);
+      wsum += factors[m];
+    }
+    const float v = sum / wsum;
+    return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
+  }
   float wsum = 0.f, sum = 0.f;
   bool any = false;
   for (size_t m : members) {
