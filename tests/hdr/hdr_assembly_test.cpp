@@ -131,6 +131,43 @@ TEST(BuildHdr, SrgbClippedOrBlackEverywhereTakesTheExposuresThatBoundIt) {
   EXPECT_EQ(result(2, 0, 0, 1), 0.f);
 }
 
+struct Black_level_case {
+  const char* name;
+  std::vector<float> times;
+  std::vector<uint8_t> longest;  // levels (r, g, b) of the longest exposure
+};
+
+class BuildHdrBlackLevel : public ::testing::TestWithParam<Black_level_case> {};
+
+// A scanner's or camera's black level of 16 in every shorter exposure, where the longest
+// measures the pixel well: divided by their short times those levels would be far brighter
+// (or darker) than the pixel, yet the result keeps the longest exposure's value within 5 %.
+TEST_P(BuildHdrBlackLevel, PixelMeasuredByTheLongestKeepsItsValue) {
+  const Black_level_case& bc = GetParam();
+  size_t shortest = 0, longest = 0;
+  roles(bc.times, shortest, longest);
+  Levels levels(bc.times.size(), grey(16));
+  levels[longest] = bc.longest;
+  Assembly a;
+  Exposure_series series;
+  make_series(series, 1, 1, levels, bc.times);
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  for (int c = 0; c < 3; ++c) {
+    const double expected = a.state->response.active.f_inv[c][bc.longest[c]] / bc.times[longest];
+    EXPECT_NEAR(result(0, 0, 0, c), expected, 0.05 * expected) << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHdrBlackLevel,
+    ::testing::Values(Black_level_case{"three", {1.f, 4.f, 16.f}, {80, 70, 60}},
+                      Black_level_case{"four", {1.f, 4.f, 16.f, 64.f}, {60, 50, 45}},
+                      Black_level_case{
+                          "seven", {0.25f, 1.f, 4.f, 16.f, 64.f, 256.f, 1024.f}, {110, 90, 70}},
+                      Black_level_case{"four_longest_first", {64.f, 1.f, 16.f, 4.f}, {60, 50, 45}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The merge of one pixel and channel as the merge forms it: single-precision pairs
 // (V, V * Rad), V = W times the exposure's weight factor, of the measured samples summed
 // in exposure order, then normalised and limited; where the shortest exposure is clipped
