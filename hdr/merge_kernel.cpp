@@ -36,6 +36,16 @@ inline float finish_one(float wsum, float sum) { return limited(sum / (wsum + k_
 // A weight sum of exactly -0: no sample of the channel carried weight.
 inline bool no_weight(float wsum) { return wsum == 0.f && std::signbit(wsum); }
 
+// Where the longest exposure is black: every exposure's factor-weighted estimate summed
+// in exposure order, over the sum of the factors. Out of line, so that the rare case
+// leaves the merge's loop as it is.
+__attribute__((noinline)) float black_mean(const uint8_t* const* planes, size_t n, uint64_t p,
+                                           int c, const Floor_irradiance& floor) {
+  float s = 0.f;
+  for (size_t m = 0; m < n; ++m) s += floor.black_rad[3 * m + c][planes[3 * m + c][p]];
+  return limited(s / floor.black_weight);
+}
+
 void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_t n, uint64_t first,
                   uint64_t count, float* const out[3], const Floor_irradiance* floor) {
   // Without floor no exposure is looked at for clipping.
@@ -64,9 +74,7 @@ void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_
       if (high[c]) {
         out[c][p] = limited(floor->shortest_rad[c][planes[3 * shortest + c][p]]);
       } else if (low[c]) {
-        float s = 0.f;
-        for (size_t m = 0; m < n; ++m) s += floor->black_rad[3 * m + c][planes[3 * m + c][p]];
-        out[c][p] = limited(s / floor->black_weight);
+        out[c][p] = black_mean(planes, n, p, c, *floor);
       } else if (no_weight(wsum[c])) {
         out[c][p] = limited(floor->longest_rad[c][planes[3 * longest + c][p]]);
       }
