@@ -86,6 +86,20 @@ __attribute__((target("avx2"))) inline __m256i levels8(const uint8_t* plane, uin
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane + p)));
 }
 
+// black_mean for the lanes of black of 8 pixels from p; the others keep v.
+__attribute__((target("avx2"), noinline)) __m256 black_mean8(const uint8_t* const* planes, size_t n,
+                                                             uint64_t p, int c,
+                                                             const Floor_irradiance& floor,
+                                                             __m256i black, __m256 v) {
+  __m256 sum = _mm256_setzero_ps();
+  for (size_t m = 0; m < n; ++m)
+    sum = _mm256_add_ps(sum, _mm256_mask_i32gather_ps(
+                                 _mm256_setzero_ps(), floor.black_rad[3 * m + c],
+                                 levels8(planes[3 * m + c], p), _mm256_castsi256_ps(black), 4));
+  return _mm256_blendv_ps(v, _mm256_div_ps(sum, _mm256_set1_ps(floor.black_weight)),
+                          _mm256_castsi256_ps(black));
+}
+
 __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
                                                 const float* const* pairs, size_t n, uint64_t first,
                                                 uint64_t count, float* const out[3],
@@ -151,17 +165,8 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
           ordered = _mm256_mask_i32gather_ps(ordered, floor->shortest_rad[c],
                                              levels8(planes[3 * shortest + c], p),
                                              _mm256_castsi256_ps(high[c]), 4);
-        if (!_mm256_testz_si256(black, black)) {
-          __m256 sum = _mm256_setzero_ps();
-          for (size_t m = 0; m < n; ++m)
-            sum = _mm256_add_ps(
-                sum, _mm256_mask_i32gather_ps(_mm256_setzero_ps(), floor->black_rad[3 * m + c],
-                                              levels8(planes[3 * m + c], p),
-                                              _mm256_castsi256_ps(black), 4));
-          ordered =
-              _mm256_blendv_ps(ordered, _mm256_div_ps(sum, _mm256_set1_ps(floor->black_weight)),
-                               _mm256_castsi256_ps(black));
-        }
+        if (!_mm256_testz_si256(black, black))
+          ordered = black_mean8(planes, n, p, c, *floor, black, ordered);
         if (!_mm256_testz_si256(to_longest, to_longest))
           ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
                                              levels8(planes[3 * longest + c], p),
@@ -177,6 +182,19 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
 
 __attribute__((target("avx512f"))) inline __m512i levels16(const uint8_t* plane, uint64_t p) {
   return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + p)));
+}
+
+// black_mean for the lanes of black of 16 pixels from p; the others keep v.
+__attribute__((target("avx512f"), noinline)) __m512 black_mean16(const uint8_t* const* planes,
+                                                                 size_t n, uint64_t p, int c,
+                                                                 const Floor_irradiance& floor,
+                                                                 __mmask16 black, __m512 v) {
+  __m512 sum = _mm512_setzero_ps();
+  for (size_t m = 0; m < n; ++m)
+    sum = _mm512_add_ps(
+        sum, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), black, levels16(planes[3 * m + c], p),
+                                      floor.black_rad[3 * m + c], 4));
+  return _mm512_mask_div_ps(v, black, sum, _mm512_set1_ps(floor.black_weight));
 }
 
 __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* planes,
@@ -240,14 +258,7 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
         if (high[c])
           v = _mm512_mask_i32gather_ps(v, high[c], levels16(planes[3 * shortest + c], p),
                                        floor->shortest_rad[c], 4);
-        if (black) {
-          __m512 sum = _mm512_setzero_ps();
-          for (size_t m = 0; m < n; ++m)
-            sum = _mm512_add_ps(sum, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), black,
-                                                              levels16(planes[3 * m + c], p),
-                                                              floor->black_rad[3 * m + c], 4));
-          v = _mm512_mask_div_ps(v, black, sum, _mm512_set1_ps(floor->black_weight));
-        }
+        if (black) v = black_mean16(planes, n, p, c, *floor, black, v);
         if (to_longest)
           v = _mm512_mask_i32gather_ps(v, to_longest, levels16(planes[3 * longest + c], p),
                                        floor->longest_rad[c], 4);
