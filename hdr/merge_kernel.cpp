@@ -71,13 +71,11 @@ void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_
     for (int c = 0; c < 3; ++c) {
       out[c][p] = finish_one(wsum[c], sum[c]);
       if (!floor) continue;
-      if (high[c]) {
+      if (high[c])
         out[c][p] = limited(floor->shortest_rad[c][planes[3 * shortest + c][p]]);
-      } else if (low[c]) {
-        out[c][p] = black_mean(planes, n, p, c, *floor);
-      } else if (no_weight(wsum[c])) {
-        out[c][p] = limited(floor->longest_rad[c][planes[3 * longest + c][p]]);
-      }
+      else if (low[c] || no_weight(wsum[c]))
+        out[c][p] = low[c] ? black_mean(planes, n, p, c, *floor)
+                           : limited(floor->longest_rad[c][planes[3 * longest + c][p]]);
     }
   }
 }
