@@ -84,20 +84,6 @@ __attribute__((target("avx2"))) inline __m256i levels8(const uint8_t* plane, uin
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane + p)));
 }
 
-// black_mean for the lanes of black of 8 pixels from p; the others keep v.
-__attribute__((target("avx2"), noinline)) __m256 black_mean8(const uint8_t* const* planes, size_t n,
-                                                             uint64_t p, int c,
-                                                             const Floor_irradiance& floor,
-                                                             __m256i black, __m256 v) {
-  __m256 sum = _mm256_setzero_ps();
-  for (size_t m = 0; m < n; ++m)
-    sum = _mm256_add_ps(sum, _mm256_mask_i32gather_ps(
-                                 _mm256_setzero_ps(), floor.black_rad[3 * m + c],
-                                 levels8(planes[3 * m + c], p), _mm256_castsi256_ps(black), 4));
-  return _mm256_blendv_ps(v, _mm256_div_ps(sum, _mm256_set1_ps(floor.black_weight)),
-                          _mm256_castsi256_ps(black));
-}
-
 __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
                                                 const float* const* pairs, size_t n, uint64_t first,
                                                 uint64_t count, float* const out[3],
@@ -157,18 +143,30 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
         const __m256i w_ordered = _mm256_castpd_si256(
             _mm256_permute4x64_pd(_mm256_castps_pd(w), _MM_SHUFFLE(3, 1, 2, 0)));
         const __m256i none = _mm256_cmpeq_epi32(w_ordered, _mm256_set1_epi32(INT32_MIN));
-        const __m256i black = _mm256_andnot_si256(high[c], low[c]);
-        const __m256i to_longest = _mm256_andnot_si256(_mm256_or_si256(high[c], low[c]), none);
+        const __m256i rest = _mm256_andnot_si256(high[c], _mm256_or_si256(low[c], none));
         if (!_mm256_testz_si256(high[c], high[c]))
           ordered = _mm256_mask_i32gather_ps(ordered, floor->shortest_rad[c],
                                              levels8(planes[3 * shortest + c], p),
                                              _mm256_castsi256_ps(high[c]), 4);
-        if (!_mm256_testz_si256(black, black))
-          ordered = black_mean8(planes, n, p, c, *floor, black, ordered);
-        if (!_mm256_testz_si256(to_longest, to_longest))
-          ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
-                                             levels8(planes[3 * longest + c], p),
-                                             _mm256_castsi256_ps(to_longest), 4);
+        if (!_mm256_testz_si256(rest, rest)) {
+          const __m256i black = _mm256_andnot_si256(high[c], low[c]);
+          const __m256i to_longest = _mm256_andnot_si256(low[c], rest);
+          if (!_mm256_testz_si256(black, black)) {
+            __m256 sum = _mm256_setzero_ps();
+            for (size_t m = 0; m < n; ++m)
+              sum = _mm256_add_ps(
+                  sum, _mm256_mask_i32gather_ps(_mm256_setzero_ps(), floor->black_rad[3 * m + c],
+                                                levels8(planes[3 * m + c], p),
+                                                _mm256_castsi256_ps(black), 4));
+            ordered =
+                _mm256_blendv_ps(ordered, _mm256_div_ps(sum, _mm256_set1_ps(floor->black_weight)),
+                                 _mm256_castsi256_ps(black));
+          }
+          if (!_mm256_testz_si256(to_longest, to_longest))
+            ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
+                                               levels8(planes[3 * longest + c], p),
+                                               _mm256_castsi256_ps(to_longest), 4);
+        }
       }
       // The maximum returns its second operand for NaN.
       _mm256_storeu_ps(out[c] + p, _mm256_min_ps(_mm256_max_ps(ordered, _mm256_setzero_ps()),
@@ -180,19 +178,6 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
 
 __attribute__((target("avx512f"))) inline __m512i levels16(const uint8_t* plane, uint64_t p) {
   return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane + p)));
-}
-
-// black_mean for the lanes of black of 16 pixels from p; the others keep v.
-__attribute__((target("avx512f"), noinline)) __m512 black_mean16(const uint8_t* const* planes,
-                                                                 size_t n, uint64_t p, int c,
-                                                                 const Floor_irradiance& floor,
-                                                                 __mmask16 black, __m512 v) {
-  __m512 sum = _mm512_setzero_ps();
-  for (size_t m = 0; m < n; ++m)
-    sum = _mm512_add_ps(
-        sum, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), black, levels16(planes[3 * m + c], p),
-                                      floor.black_rad[3 * m + c], 4));
-  return _mm512_mask_div_ps(v, black, sum, _mm512_set1_ps(floor.black_weight));
 }
 
 __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* planes,
@@ -251,15 +236,25 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
         // longest's.
         const __mmask16 none =
             _mm512_cmpeq_epi32_mask(_mm512_castps_si512(w), _mm512_set1_epi32(INT32_MIN));
-        const __mmask16 black = __mmask16(low[c] & ~high[c]);
-        const __mmask16 to_longest = __mmask16(none & ~(low[c] | high[c]));
+        const __mmask16 rest = __mmask16((low[c] | none) & ~high[c]);
         if (high[c])
           v = _mm512_mask_i32gather_ps(v, high[c], levels16(planes[3 * shortest + c], p),
                                        floor->shortest_rad[c], 4);
-        if (black) v = black_mean16(planes, n, p, c, *floor, black, v);
-        if (to_longest)
-          v = _mm512_mask_i32gather_ps(v, to_longest, levels16(planes[3 * longest + c], p),
-                                       floor->longest_rad[c], 4);
+        if (rest) {
+          const __mmask16 black = __mmask16(low[c] & ~high[c]);
+          const __mmask16 to_longest = __mmask16(rest & ~low[c]);
+          if (black) {
+            __m512 sum = _mm512_setzero_ps();
+            for (size_t m = 0; m < n; ++m)
+              sum = _mm512_add_ps(sum, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), black,
+                                                                levels16(planes[3 * m + c], p),
+                                                                floor->black_rad[3 * m + c], 4));
+            v = _mm512_mask_div_ps(v, black, sum, _mm512_set1_ps(floor->black_weight));
+          }
+          if (to_longest)
+            v = _mm512_mask_i32gather_ps(v, to_longest, levels16(planes[3 * longest + c], p),
+                                         floor->longest_rad[c], 4);
+        }
       }
       // The maximum returns its second operand for NaN.
       _mm512_storeu_ps(out[c] + p, _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()),
