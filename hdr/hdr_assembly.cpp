@@ -112,8 +112,8 @@ void shortest_and_longest(const std::vector<size_t>& members, const std::vector<
 }
 
 // Per exposure and channel, the pair (V, V * Rad_c[z][m]) for every level and luminance
-// level, V = W_c[z][L] times the exposure's weight factor: the products a per-pixel
-// evaluation would form, taken once. A level that is no measurement in this exposure
+// level, V = W_c[z][L] times the exposure's weight factor (and the near-clip factor): the products
+// a per-pixel evaluation would form, taken once. A level that is no measurement in this exposure
 // (clipped unless it is the shortest, black unless it is the longest) carries no weight.
 // Table 3m + c starts at (3m + c) * k_pair_table_stride.
 std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<float>& factors,
@@ -130,8 +130,9 @@ std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<f
         const float* w = weights.row(c, z);
         const float irradiance = rad[c][m][z];
         float* out = table + 2 * z * k_response_levels;
+        const float factor = factors[m] * weights.near_clip[c][size_t(z)];
         for (int l = 0; l < k_response_levels; ++l) {
-          const float v = w[l] * factors[m];
+          const float v = w[l] * factor;
           out[2 * l] = counted ? v : k_no_weight;
           out[2 * l + 1] = counted ? v * irradiance : k_no_weight;
         }

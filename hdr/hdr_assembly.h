@@ -56,7 +56,9 @@ struct Assembly_settings {
 /// Each channel is the weighted mean over the exposures whose sample there is a
 /// measurement, each weighted by W_c[z][L] times the square of its time (an estimate's
 /// noise falls as 1 / t, so a short exposure's noise hardly moves what a longer one
-/// measures): a sample clipped (level 250 or more) counts only in the shortest exposure,
+/// measures; from level 200 to 249, where a JPEG leaves clipped areas a little under
+/// white, that gain is given back as (f_inv_c(199) / f_inv_c(z))^2 and the noise taper
+/// fades the sample): a sample clipped (level 250 or more) counts only in the shortest exposure,
 /// one black (5 or less) only in the longest, and the fill an alignment shift uncovered
 /// never. A channel clipped in the shortest exposure (or of a pixel at luminance level 250
 /// or more there) takes f_inv_c(z) / t of that exposure; else one black in the longest (or

@@ -22,6 +22,18 @@ void build_weight_tables(const Active_response& response, Weight_tables& tables)
         w[z * k_response_levels + l] = float(double(p) * hat[l] + double(k_weight_floor));
     }
   }
+  const Taper_table taper = make_taper_table();
+  constexpr int k_knee = 199;
+  for (int c = 0; c < 3; ++c)
+    for (int z = 0; z < k_response_levels; ++z) {
+      float f = 1.f;
+      if (z > k_knee && z < 250) {
+        float r = response.f_inv[c][k_knee] / response.f_inv[c][z];
+        if (!(r > 0.f && r <= 1.f)) r = 1.f;
+        f = r * r * taper[size_t(z)];
+      }
+      tables.near_clip[c][size_t(z)] = f;
+    }
 }
 
 std::vector<float> exposure_weight_factors(const std::vector<float>& times) {

@@ -54,7 +54,8 @@ bool measured(size_t m, size_t shortest, size_t longest, int z) {
 }
 
 // The merge of one pixel, in double, straight from the formula: the mean of the measured
-// samples weighted by W and the square of their exposure time; a channel clipped in the
+// samples weighted by W, the square of their exposure time and, from level 200 to 249,
+// (f_inv(199) / f_inv(z))^2 T(z); a channel clipped in the
 // shortest exposure (in itself or by the luminance) or without any measurement takes that
 // one exposure's estimate, one black in the longest (in itself or by the luminance) the
 // mean of every exposure's estimate weighted by the square of its time alone.
@@ -83,7 +84,14 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
     if (!measured(m, shortest, longest, z)) continue;
     any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
-    const double w = (double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6) * t[m] * t[m];
+    double near_clip = 1;
+    if (z >= 200 && z < 250) {
+      const double u = (z - 200) / 50.0;
+      near_clip =
+          std::pow(double(r.f_inv[c][199]) / r.f_inv[c][z], 2) * (1 - 3 * u * u + 2 * u * u * u);
+    }
+    const double w =
+        (double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6) * t[m] * t[m] * near_clip;
     sum += w * r.f_inv[c][z] / t[m];
     wsum += w;
   }
@@ -169,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The merge of one pixel and channel as the merge forms it: single-precision pairs
-// (V, V * Rad), V = W times the exposure's weight factor, of the measured samples summed
-// in exposure order, then normalised and limited; where the shortest exposure is clipped
-// its estimate; else where the longest is black the sum of factor * Rad over the exposures
-// divided by the sum of their factors; else where no sample is measured the longest's
+// (V, V * Rad), V = W times the exposure's weight factor and the level's near-clip factor, of the
+// measured samples summed in exposure order, then normalised and limited; where the shortest
+// exposure is clipped its estimate; else where the longest is black the sum of factor * Rad over
+// the exposures divided by the sum of their factors; else where no sample is measured the longest's
 // estimate. With covers, only the exposures it marks take part, and the shortest and
 // longest of them decide; a sample still counts as measured by the roles in the whole
 // series.
@@ -222,7 +230,8 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
     if (!measured(m, shortest, longest, z[c])) continue;
     any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
-    const float w = state.weights.row(c, z[c])[int(y) & 0xff] * factors[m];
+    const float w =
+        state.weights.row(c, z[c])[int(y) & 0xff] * (factors[m] * state.weights.near_clip[c][z[c]]);
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;

@@ -49,6 +49,39 @@ TEST_P(WeightTablesTest, HatOverLuminanceAndPositiveFloor) {
   }
 }
 
+// Up to 199 and from 250 a level's weights keep the time factor whole. Between, a sample
+// consistent with one at 199 of a shorter exposure gets back no more than that sample's
+// weight gain, and the taper fades it: at 240 under x^2.2 (240 / 199)^-4.4 * 0.104. A
+// response that falls or holds 0 there leaves the taper alone.
+TEST_P(WeightTablesTest, NearClipFactorGivesBackTheTimeFactorsGainAndFades) {
+  auto state = std::make_unique<Response_state>();
+  int choice = GetParam();
+  Message_questions questions;
+  ASSERT_EQ(select_response(*state, choice, {}, {}, nullptr, questions), 0);
+  Weight_tables tables;
+  build_weight_tables(state->active, tables);
+  const Taper_table taper = make_taper_table();
+  for (int c = 0; c < 3; ++c) {
+    const float* f_inv = state->active.f_inv[c];
+    for (int z = 0; z < 256; ++z) {
+      const double expected =
+          z < 200 || z >= 250 ? 1.0 : std::pow(double(f_inv[199]) / f_inv[z], 2) * taper[z];
+      EXPECT_NEAR(tables.near_clip[c][z], expected, 1e-6 * expected) << c << " " << z;
+    }
+    for (int z = 201; z < 250; ++z) EXPECT_LT(tables.near_clip[c][z], tables.near_clip[c][z - 1]);
+  }
+  if (GetParam() == k_response_srgb) {
+    EXPECT_NEAR(tables.near_clip[1][240], std::pow(240.0 / 199, -4.4) * taper[240], 0.02);
+  }
+
+  Active_response odd = state->active;
+  Response_table falling{};
+  for (int z = 0; z < 256; ++z) falling[size_t(z)] = z < 220 ? float(z) : 0.f;
+  for (auto& f : odd.f_inv) f = falling.data();
+  build_weight_tables(odd, tables);
+  for (int z = 220; z < 250; ++z) EXPECT_EQ(tables.near_clip[0][z], taper[z]) << z;
+}
+
 INSTANTIATE_TEST_SUITE_P(Responses, WeightTablesTest,
                          ::testing::Values(k_response_srgb, k_response_linear));
 
