@@ -130,7 +130,9 @@ std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<f
         const float* w = weights.row(c, z);
         const float irradiance = rad[c][m][z];
         float* out = table + 2 * z * k_response_levels;
-        const float factor = factors[m] * weights.near_clip[c][size_t(z)];
+        // The shortest exposure is the one measure of the brightest pixels: nothing a
+        // sample of it reads low there would outweigh.
+        const float factor = factors[m] * (m == shortest ? 1.f : weights.near_clip[c][size_t(z)]);
         for (int l = 0; l < k_response_levels; ++l) {
           const float v = w[l] * factor;
           out[2 * l] = counted ? v : k_no_weight;

@@ -55,7 +55,7 @@ bool measured(size_t m, size_t shortest, size_t longest, int z) {
 
 // The merge of one pixel, in double, straight from the formula: the mean of the measured
 // samples weighted by W, the square of their exposure time and, from level 200 to 249,
-// (f_inv(199) / f_inv(z))^2 T(z); a channel clipped in the
+// (f_inv(199) / f_inv(z))^2 T(z) but in the shortest exposure; a channel clipped in the
 // shortest exposure (in itself or by the luminance) or without any measurement takes that
 // one exposure's estimate, one black in the longest (in itself or by the luminance) the
 // mean of every exposure's estimate weighted by the square of its time alone.
@@ -85,7 +85,7 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
     any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
     double near_clip = 1;
-    if (z >= 200 && z < 250) {
+    if (m != shortest && z >= 200 && z < 250) {
       const double u = (z - 200) / 50.0;
       near_clip =
           std::pow(double(r.f_inv[c][199]) / r.f_inv[c][z], 2) * (1 - 3 * u * u + 2 * u * u * u);
@@ -111,6 +111,38 @@ TEST(BuildHdr, LinearTwoExposuresGiveTheWeightedMean) {
   const double plain = (100 / 255.0 + 210 / 255.0 / 2) / 2;
   ASSERT_GT(std::abs(weighted - plain), 1e-3);  // the case tells the two apart
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(result(0, 0, 0, c), weighted, 1e-6 * weighted);
+}
+
+// A grey patch that clips the longest exposure, but that JPEG ringing left at 240 there:
+// that sample reads less than half the light. Weighted by the square of its time alone it
+// would carry the merge down with it; given back its gain past level 199 and faded, it
+// pulls the pixel no further than it did with equal weights for every exposure.
+TEST(BuildHdr, RingingJustUnderWhiteInTheLongestPullsNoMoreThanWithEqualTimeWeights) {
+  Assembly a;
+  a.settings.response_choice = k_response_srgb;
+  Exposure_series series;
+  const std::vector<uint8_t> z = {100, 188, 240};
+  const std::vector<float> t = {1.f, 4.f, 16.f};
+  make_series(series, 1, 1, {grey(z[0]), grey(z[1]), grey(z[2])}, t);
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  const Active_response& r = a.state->response.active;
+  for (int c = 0; c < 3; ++c) {
+    const double truth = r.f_inv[c][z[0]] / t[0];
+    auto mean = [&](bool time_weights) {
+      double sum = 0, wsum = 0;
+      for (size_t m = 0; m < z.size(); ++m) {
+        const double w = a.state->weights.row(c, z[m])[z[m]] * (time_weights ? t[m] * t[m] : 1.0);
+        sum += w * r.f_inv[c][z[m]] / t[m];
+        wsum += w;
+      }
+      return sum / wsum;
+    };
+    const double off = std::abs(std::log2(result(0, 0, 0, c) / truth));
+    const double off_equal = std::abs(std::log2(mean(false) / truth));
+    ASSERT_GT(std::abs(std::log2(mean(true) / truth)), 2 * off_equal);  // the case shows it
+    EXPECT_LE(off, off_equal) << c;
+  }
 }
 
 // Where every exposure is at luminance level 255 every weight is at its floor: the pixel
@@ -177,12 +209,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The merge of one pixel and channel as the merge forms it: single-precision pairs
-// (V, V * Rad), V = W times the exposure's weight factor and the level's near-clip factor, of the
-// measured samples summed in exposure order, then normalised and limited; where the shortest
-// exposure is clipped its estimate; else where the longest is black the sum of factor * Rad over
-// the exposures divided by the sum of their factors; else where no sample is measured the longest's
-// estimate. With covers, only the exposures it marks take part, and the shortest and
-// longest of them decide; a sample still counts as measured by the roles in the whole
+// (V, V * Rad), V = W times the exposure's weight factor and (but in the shortest exposure) the
+// level's near-clip factor, of the measured samples summed in exposure order, then normalised and
+// limited; where the shortest exposure is clipped its estimate; else where the longest is black the
+// sum of factor * Rad over the exposures divided by the sum of their factors; else where no sample
+// is measured the longest's estimate. With covers, only the exposures it marks take part, and the
+// shortest and longest of them decide; a sample still counts as measured by the roles in the whole
 // series.
 float merged_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p, int c,
                   const std::vector<bool>* covers = nullptr) {
@@ -230,8 +262,8 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
     if (!measured(m, shortest, longest, z[c])) continue;
     any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
-    const float w =
-        state.weights.row(c, z[c])[int(y) & 0xff] * (factors[m] * state.weights.near_clip[c][z[c]]);
+    const float w = state.weights.row(c, z[c])[int(y) & 0xff] *
+                    (factors[m] * (m == shortest ? 1.f : state.weights.near_clip[c][z[c]]));
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;
