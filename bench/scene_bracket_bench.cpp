@@ -3,6 +3,9 @@
 // reflection, a dark textured shore. Five frames two stops apart through the sRGB curve,
 // with shot and read noise and a JPEG round trip (quality 90, 4:2:0), as a camera gives
 // them; the shifted twin moves every frame by (3, -1) pixels against the one before.
+// Beside them, digital-like brackets of this scene and of a room lit by a window (read
+// noise, black levels, 3 to 7 frames) merged by us and by OpenCV's Robertson merge given
+// the same curve: the error of the darkest and brightest tenth and of every pixel.
 // The figures are counters; the times only say what one run costs.
 #include <benchmark/benchmark.h>
 
@@ -12,11 +15,18 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/jpeg_codec.h"
 #include "hdr/exposure_alignment.h"
 #include "hdr/hdr_assembly.h"
+
+#ifdef VELTRUM_HAVE_OPENCV_PHOTO
+#include <opencv2/core.hpp>
+#include <opencv2/photo.hpp>
+#endif
 
 namespace {
 
@@ -424,6 +434,207 @@ void BM_clip_level_cases(benchmark::State& state) {
   state.counters["red_light_ratio_to_bound"] = r.data()[0] / (f_inv[255] / k_times[0]);
 }
 BENCHMARK(BM_clip_level_cases)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// --- Dark areas beside OpenCV's Robertson merge -------------------------------------------
+
+// A room lit by one window: a warm wooden ceiling and floor, walls falling off away from
+// the window, a dark corner under a table, and the sky outside, bright enough to clip in
+// the longer frames. Planar RGB over the frame, in the unit of Scene.
+std::vector<float> room_radiance() {
+  const Fractal grain(4), sky(5), dust(6);
+  std::vector<float> radiance(size_t(k_width) * k_height * 3);
+  const double wx0 = 0.56 * k_width, wx1 = 0.8 * k_width, wy0 = 0.22 * k_height,
+               wy1 = 0.6 * k_height;
+  const double lx = (wx0 + wx1) / 2, ly = (wy0 + wy1) / 2;
+  for (uint32_t y = 0; y < k_height; ++y)
+    for (uint32_t x = 0; x < k_width; ++x) {
+      float v = 0.f;
+      float tint[3] = {0.95f, 0.9f, 0.8f};
+      const double d = std::hypot(x - lx, y - ly);
+      const bool bar = std::abs(x - lx) < 5 || std::abs(y - ly) < 5;
+      if (x >= wx0 && x < wx1 && y >= wy0 && y < wy1 && !bar) {
+        v = float(0.06 * std::exp2(1.5 * sky.octaves(x / 120.0, y / 60.0, 5)));
+        tint[0] = 0.8f, tint[1] = 0.92f, tint[2] = 1.15f;
+      } else if (x >= wx0 - 12 && x < wx1 + 12 && y >= wy0 - 12 && y < wy1 + 12) {
+        v = 0.004f;  // the window frame against the light
+      } else if (y < 0.16 * k_height) {
+        // Planks along x: grain, and a seam every 64 rows.
+        const float g = grain.octaves(x / 200.0, y / 6.0, 5);
+        v = float(0.0025 * std::exp2(1.2 * g) * (int(y) % 64 < 2 ? 0.4 : 1.0) *
+                  (0.4 + 0.6 * std::exp(-d / 700)));
+        tint[0] = 1.f, tint[1] = 0.68f, tint[2] = 0.42f;
+      } else if (y > 0.78 * k_height) {
+        const float g = grain.octaves(x / 150.0 + 40, y / 10.0, 5);
+        v = float(0.008 * std::exp2(g) * std::exp(-d / 900));
+        tint[0] = 0.9f, tint[1] = 0.62f, tint[2] = 0.4f;
+        if (x > 0.12 * k_width && x < 0.36 * k_width) v *= 0.08f;  // under the table
+      } else {
+        v = float((0.002 + 0.03 * std::exp(-d / 450)) *
+                  std::exp2(0.3 * dust.octaves(x / 60.0, y / 60.0, 4)));
+      }
+      for (int c = 0; c < 3; ++c) radiance[(size_t(c) * k_height + y) * k_width + x] = v * tint[c];
+    }
+  return radiance;
+}
+
+// The scene bracket's scene as seen by its unshifted frames, or the room.
+const std::vector<float>& truth(int which) {
+  static const std::vector<float> sunlit = [] {
+    const Scene& s = scene();
+    std::vector<float> r(size_t(k_width) * k_height * 3);
+    for (int c = 0; c < 3; ++c)
+      for (uint32_t y = 0; y < k_height; ++y)
+        for (uint32_t x = 0; x < k_width; ++x)
+          r[(size_t(c) * k_height + y) * k_width + x] = s.at(c, x + k_pad, y + k_pad);
+    return r;
+  }();
+  static const std::vector<float> room = room_radiance();
+  return which == 0 ? sunlit : room;
+}
+
+// A digital-like bracket: frames 2 EV apart centred on relative exposure 16, Gaussian read
+// noise of `noise` linear levels (of 255), the x^2.2 curve, rounding to 8 bits, and a black
+// level: a floor the encoding lifts the darkest level to, the scale compressed above it.
+struct Noisy_bracket {
+  std::vector<std::vector<uint8_t>> pixels;
+  std::vector<Exposure_planes> planes;
+  std::vector<float> times;
+
+  Noisy_bracket(const std::vector<float>& radiance, int frames, float noise, int black) {
+    const uint64_t plane = uint64_t(k_width) * k_height;
+    for (int m = 0; m < frames; ++m) {
+      times.push_back(16.f * std::exp2(2.f * float(m - frames / 2)));
+      std::mt19937 rng(uint32_t(101 + m));
+      std::normal_distribution<float> normal(0.f, 1.f);
+      pixels.emplace_back(plane * 3);
+      for (uint64_t i = 0; i < plane * 3; ++i) {
+        const float linear =
+            255.f * radiance[i] * times[m] + (noise > 0.f ? noise * normal(rng) : 0.f);
+        const float x = std::clamp(linear / 255.f, 0.f, 1.f);
+        pixels[m][i] = uint8_t(std::lround(black + (255.f - black) * std::pow(x, 1.f / 2.2f)));
+      }
+    }
+    for (auto& p : pixels) planes.push_back({p.data(), k_width, k_height, 3});
+  }
+};
+
+// The same bracket merged by OpenCV's Robertson merge given the sRGB curve x^2.2, planar RGB.
+std::vector<float> robertson(const Noisy_bracket& b) {
+#ifdef VELTRUM_HAVE_OPENCV_PHOTO
+  std::vector<cv::Mat> images;
+  for (const auto& e : b.planes) {
+    std::vector<cv::Mat> channels;
+    for (int c = 2; c >= 0; --c)  // OpenCV keeps blue first
+      channels.emplace_back(int(k_height), int(k_width), CV_8UC1,
+                            const_cast<uint8_t*>(e.plane(uint32_t(c))));
+    images.emplace_back();
+    cv::merge(channels, images.back());
+  }
+  const Fixed_responses responses = make_fixed_responses();
+  cv::Mat response(256, 1, CV_32FC3);
+  for (int z = 0; z < 256; ++z) {
+    const float v = responses.f_inv_srgb[size_t(z)];
+    response.at<cv::Vec3f>(z) = cv::Vec3f(v, v, v);
+  }
+  cv::Mat hdr;
+  cv::createMergeRobertson()->process(images, hdr, b.times, response);
+  std::vector<cv::Mat> bgr;
+  cv::split(hdr, bgr);
+  const uint64_t plane = uint64_t(k_width) * k_height;
+  std::vector<float> out(plane * 3);
+  for (int c = 0; c < 3; ++c)
+    std::copy(bgr[size_t(2 - c)].ptr<float>(), bgr[size_t(2 - c)].ptr<float>() + plane,
+              out.begin() + ptrdiff_t(c * plane));
+  return out;
+#else
+  (void)b;
+  return {};
+#endif
+}
+
+// Median |log2| and median signed log2 error of the channels of the chosen pixels (a value
+// of 0 or less counts as 30 stops off).
+struct Errors {
+  double abs_median = 0, signed_median = 0;
+};
+Errors errors_over(const float* merged, const std::vector<float>& radiance,
+                   const std::vector<uint64_t>& pixels) {
+  const uint64_t plane = uint64_t(k_width) * k_height;
+  std::vector<double> abs_err, signed_err;
+  for (uint64_t i : pixels)
+    for (uint64_t c = 0; c < 3; ++c) {
+      const double v = merged[c * plane + i], t = radiance[c * plane + i];
+      const double e = v > 0 ? std::log2(v / t) : -30.0;
+      abs_err.push_back(std::abs(e));
+      signed_err.push_back(e);
+    }
+  return {median(abs_err), median(signed_err)};
+}
+
+// Rows: scene (0 the sunlit scene, 1 the room), frames, read noise, black level. The
+// darkest and brightest tenth of the scene by true luminance, and every pixel: ours beside
+// Robertson's, and their ratio; the signed median error of the darkest tenth (a cast or a
+// brightening shows there); channel values merged to exactly 0, and of them those where
+// some frame reads above 0 (the bracket did see light there).
+void BM_dark_areas_vs_robertson(benchmark::State& state) {
+  const int which = int(state.range(0)), frames = int(state.range(1));
+  const float noise = float(state.range(2));
+  const int black = int(state.range(3));
+  const std::vector<float>& radiance = truth(which);
+  Noisy_bracket b(radiance, frames, noise, black);
+  Hdr_image ours;
+  for (auto _ : state) {
+    std::vector<Exposure_planes> planes = b.planes;
+    ours = merged(planes, b.times);
+  }
+  const std::vector<float> theirs = robertson(b);
+  const uint64_t plane = uint64_t(k_width) * k_height;
+  std::vector<std::pair<float, uint64_t>> by_luminance(plane);
+  for (uint64_t i = 0; i < plane; ++i)
+    by_luminance[i] = {
+        0.2126f * radiance[i] + 0.7152f * radiance[plane + i] + 0.0722f * radiance[2 * plane + i],
+        i};
+  std::sort(by_luminance.begin(), by_luminance.end());
+  std::vector<uint64_t> dark, bright, all(plane);
+  for (uint64_t k = 0; k < plane; ++k) {
+    all[k] = k;
+    if (k < plane / 10) dark.push_back(by_luminance[k].second);
+    if (k >= plane - plane / 10) bright.push_back(by_luminance[k].second);
+  }
+  auto report = [&](const char* name, const std::vector<uint64_t>& pixels, bool bias) {
+    const Errors mine = errors_over(ours.data(), radiance, pixels);
+    state.counters[name] = mine.abs_median;
+    if (bias) state.counters["dark_bias"] = mine.signed_median;
+    if (theirs.empty()) return;
+    const Errors cv = errors_over(theirs.data(), radiance, pixels);
+    state.counters[std::string(name) + "_cv"] = cv.abs_median;
+    state.counters[std::string(name) + "_ratio"] = mine.abs_median / std::max(cv.abs_median, 1e-9);
+    if (bias) state.counters["dark_bias_cv"] = cv.signed_median;
+  };
+  report("dark", dark, true);
+  report("all", all, false);
+  report("bright", bright, false);
+  uint64_t zeros = 0, lit_zeros = 0, zeros_cv = 0;
+  for (uint64_t i = 0; i < plane * 3; ++i) {
+    if (!theirs.empty()) zeros_cv += theirs[i] == 0.f;
+    if (ours.data()[i] != 0.f) continue;
+    ++zeros;
+    for (const auto& frame : b.pixels)
+      if (frame[i] > 0) {
+        ++lit_zeros;
+        break;
+      }
+  }
+  state.counters["zeros"] = double(zeros);
+  state.counters["zeros_lit"] = double(lit_zeros);
+  state.counters["zeros_cv"] = double(zeros_cv);
+}
+BENCHMARK(BM_dark_areas_vs_robertson)
+    ->ArgNames({"scene", "frames", "noise", "black"})
+    ->ArgsProduct({{0, 1}, {3, 5, 7}, {0, 1, 2, 3}, {0, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

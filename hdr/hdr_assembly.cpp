@@ -111,11 +111,12 @@ void shortest_and_longest(const std::vector<size_t>& members, const std::vector<
   }
 }
 
-// Per exposure and channel, the pair (W_c[z][L], W_c[z][L] * Rad_c[z][m]) for every level
-// and luminance level: the products a per-pixel evaluation would form, taken once. A level
-// that is no measurement in this exposure (clipped unless it is the shortest, black unless
-// it is the longest) carries no weight. Table 3m + c starts at (3m + c) * k_pair_table_stride.
-std::vector<float> pair_tables(const Weight_tables& weights,
+// Per exposure and channel, the pair (V, V * Rad_c[z][m]) for every level and luminance
+// level, V = W_c[z][L] times the exposure's weight factor (and the near-clip factor): the products
+// a per-pixel evaluation would form, taken once. A level that is no measurement in this exposure
+// (clipped unless it is the shortest, black unless it is the longest) carries no weight.
+// Table 3m + c starts at (3m + c) * k_pair_table_stride.
+std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<float>& factors,
                                const std::vector<Response_table> rad[3], size_t shortest,
                                size_t longest) {
   const size_t n = rad[0].size();
@@ -129,29 +130,42 @@ std::vector<float> pair_tables(const Weight_tables& weights,
         const float* w = weights.row(c, z);
         const float irradiance = rad[c][m][z];
         float* out = table + 2 * z * k_response_levels;
+        // The shortest exposure is the one measure of the brightest pixels: nothing a
+        // sample of it reads low there would outweigh.
+        const float factor = factors[m] * (m == shortest ? 1.f : weights.near_clip[c][size_t(z)]);
         for (int l = 0; l < k_response_levels; ++l) {
-          out[2 * l] = counted ? w[l] : k_no_weight;
-          out[2 * l + 1] = counted ? w[l] * irradiance : k_no_weight;
+          const float v = w[l] * factor;
+          out[2 * l] = counted ? v : k_no_weight;
+          out[2 * l + 1] = counted ? v * irradiance : k_no_weight;
         }
       }
     }
   return pairs;
 }
 
-// The planes, tables and clipping floor of the merge over some of the exposures.
+// The planes, tables and clipping floor of the merge over some of the exposures. Not
+// copyable: floor points into black.
 struct Merge_inputs {
   std::vector<const float*> tables;
   std::vector<const uint8_t*> planes;
+  std::vector<const float*> black;
   Floor_irradiance floor;
 
+  Merge_inputs(const Merge_inputs&) = delete;
+  Merge_inputs& operator=(const Merge_inputs&) = delete;
   Merge_inputs(const std::vector<size_t>& members, const std::vector<Exposure_planes>& exposures,
                const std::vector<float>& t, const std::vector<float>& pairs,
-               const std::vector<Response_table> rad[3]) {
-    for (size_t m : members)
+               const std::vector<Response_table> rad[3], const std::vector<float>& factors,
+               const std::vector<Response_table>& black_tables) {
+    for (size_t m : members) {
       for (uint32_t c = 0; c < 3; ++c) {
         tables.push_back(pairs.data() + (m * 3 + c) * k_pair_table_stride);
         planes.push_back(exposures[m].plane(c));
+        black.push_back(black_tables[m * 3 + c].data());
       }
+      floor.black_weight += factors[m];
+    }
+    floor.black_rad = black.data();
     if (members.empty()) return;
     shortest_and_longest(members, t, floor.shortest, floor.longest);
     for (int c = 0; c < 3; ++c) {
@@ -203,8 +217,15 @@ int merge(Hdr_image& result, const std::vector<Exposure_planes>& exposures,
   for (size_t m = 0; m < n; ++m) all[m] = m;
   size_t shortest = 0, longest = 0;
   shortest_and_longest(all, t, shortest, longest);
-  const std::vector<float> pairs = pair_tables(weights, rad, shortest, longest);
-  const Merge_inputs everyone(all, exposures, t, pairs, rad);
+  const std::vector<float> factors = exposure_weight_factors(t);
+  const std::vector<float> pairs = pair_tables(weights, factors, rad, shortest, longest);
+  // Where the longest exposure is black: factor * Rad per exposure and channel.
+  std::vector<Response_table> black_tables(3 * n);
+  for (size_t m = 0; m < n; ++m)
+    for (int c = 0; c < 3; ++c)
+      for (int z = 0; z < k_response_levels; ++z)
+        black_tables[m * 3 + c][z] = factors[m] * rad[c][m][z];
+  const Merge_inputs everyone(all, exposures, t, pairs, rad, factors, black_tables);
   if (!moved(shifts, n)) {
     for (uint64_t step = 0; step < n; ++step) {
       const uint64_t begin = pixels * step / n, end = pixels * (step + 1) / n;
@@ -236,7 +257,8 @@ int merge(Hdr_image& result, const std::vector<Exposure_planes>& exposures,
         if (members.size() == n)
           everyone.run(first, count, out);
         else
-          Merge_inputs(members, exposures, t, pairs, rad).run(first, count, out);
+          Merge_inputs(members, exposures, t, pairs, rad, factors, black_tables)
+              .run(first, count, out);
       }
     if (progress.update(float(step + 1)) == -1) return -1;
   }

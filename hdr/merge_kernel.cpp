@@ -36,6 +36,16 @@ inline float finish_one(float wsum, float sum) { return limited(sum / (wsum + k_
 // A weight sum of exactly -0: no sample of the channel carried weight.
 inline bool no_weight(float wsum) { return wsum == 0.f && std::signbit(wsum); }
 
+// Where the longest exposure is black: every exposure's factor-weighted estimate summed
+// in exposure order, over the sum of the factors. Out of line, so that the rare case
+// leaves the merge's loop as it is.
+__attribute__((noinline)) float black_mean(const uint8_t* const* planes, size_t n, uint64_t p,
+                                           int c, const Floor_irradiance& floor) {
+  float s = 0.f;
+  for (size_t m = 0; m < n; ++m) s += floor.black_rad[3 * m + c][planes[3 * m + c][p]];
+  return limited(s / floor.black_weight);
+}
+
 void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_t n, uint64_t first,
                   uint64_t count, float* const out[3], const Floor_irradiance* floor) {
   // Without floor no exposure is looked at for clipping.
@@ -64,7 +74,8 @@ void merge_scalar(const uint8_t* const* planes, const float* const* pairs, size_
       if (high[c])
         out[c][p] = limited(floor->shortest_rad[c][planes[3 * shortest + c][p]]);
       else if (low[c] || no_weight(wsum[c]))
-        out[c][p] = limited(floor->longest_rad[c][planes[3 * longest + c][p]]);
+        out[c][p] = low[c] ? black_mean(planes, n, p, c, *floor)
+                           : limited(floor->longest_rad[c][planes[3 * longest + c][p]]);
     }
   }
 }
@@ -126,20 +137,36 @@ __attribute__((target("avx2"))) void merge_avx2(const uint8_t* const* planes,
       __m256 ordered =
           _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(v), _MM_SHUFFLE(3, 1, 2, 0)));
       if (floor) {
-        // Clipped lanes take the shortest exposure's estimate; black ones, and those
-        // without a weighted sample, the longest's.
+        // Clipped lanes take the shortest exposure's estimate; black ones the mean of every
+        // exposure's weighted by its factor alone; those without a weighted sample the
+        // longest's.
         const __m256i w_ordered = _mm256_castpd_si256(
             _mm256_permute4x64_pd(_mm256_castps_pd(w), _MM_SHUFFLE(3, 1, 2, 0)));
         const __m256i none = _mm256_cmpeq_epi32(w_ordered, _mm256_set1_epi32(INT32_MIN));
-        const __m256i to_longest = _mm256_andnot_si256(high[c], _mm256_or_si256(low[c], none));
+        const __m256i rest = _mm256_andnot_si256(high[c], _mm256_or_si256(low[c], none));
         if (!_mm256_testz_si256(high[c], high[c]))
           ordered = _mm256_mask_i32gather_ps(ordered, floor->shortest_rad[c],
                                              levels8(planes[3 * shortest + c], p),
                                              _mm256_castsi256_ps(high[c]), 4);
-        if (!_mm256_testz_si256(to_longest, to_longest))
-          ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
-                                             levels8(planes[3 * longest + c], p),
-                                             _mm256_castsi256_ps(to_longest), 4);
+        if (!_mm256_testz_si256(rest, rest)) {
+          const __m256i black = _mm256_andnot_si256(high[c], low[c]);
+          const __m256i to_longest = _mm256_andnot_si256(low[c], rest);
+          if (!_mm256_testz_si256(black, black)) {
+            __m256 sum = _mm256_setzero_ps();
+            for (size_t m = 0; m < n; ++m)
+              sum = _mm256_add_ps(
+                  sum, _mm256_mask_i32gather_ps(_mm256_setzero_ps(), floor->black_rad[3 * m + c],
+                                                levels8(planes[3 * m + c], p),
+                                                _mm256_castsi256_ps(black), 4));
+            ordered =
+                _mm256_blendv_ps(ordered, _mm256_div_ps(sum, _mm256_set1_ps(floor->black_weight)),
+                                 _mm256_castsi256_ps(black));
+          }
+          if (!_mm256_testz_si256(to_longest, to_longest))
+            ordered = _mm256_mask_i32gather_ps(ordered, floor->longest_rad[c],
+                                               levels8(planes[3 * longest + c], p),
+                                               _mm256_castsi256_ps(to_longest), 4);
+        }
       }
       // The maximum returns its second operand for NaN.
       _mm256_storeu_ps(out[c] + p, _mm256_min_ps(_mm256_max_ps(ordered, _mm256_setzero_ps()),
@@ -204,17 +231,30 @@ __attribute__((target("avx512f"))) void merge_avx512(const uint8_t* const* plane
       const __m512 s = _mm512_permutex2var_ps(acc[c][0], odd, acc[c][1]);
       __m512 v = _mm512_div_ps(s, _mm512_add_ps(w, _mm512_set1_ps(k_tiny)));
       if (floor) {
-        // Clipped lanes take the shortest exposure's estimate; black ones, and those
-        // without a weighted sample, the longest's.
+        // Clipped lanes take the shortest exposure's estimate; black ones the mean of every
+        // exposure's weighted by its factor alone; those without a weighted sample the
+        // longest's.
         const __mmask16 none =
             _mm512_cmpeq_epi32_mask(_mm512_castps_si512(w), _mm512_set1_epi32(INT32_MIN));
-        const __mmask16 to_longest = __mmask16((low[c] | none) & ~high[c]);
+        const __mmask16 rest = __mmask16((low[c] | none) & ~high[c]);
         if (high[c])
           v = _mm512_mask_i32gather_ps(v, high[c], levels16(planes[3 * shortest + c], p),
                                        floor->shortest_rad[c], 4);
-        if (to_longest)
-          v = _mm512_mask_i32gather_ps(v, to_longest, levels16(planes[3 * longest + c], p),
-                                       floor->longest_rad[c], 4);
+        if (rest) {
+          const __mmask16 black = __mmask16(low[c] & ~high[c]);
+          const __mmask16 to_longest = __mmask16(rest & ~low[c]);
+          if (black) {
+            __m512 sum = _mm512_setzero_ps();
+            for (size_t m = 0; m < n; ++m)
+              sum = _mm512_add_ps(sum, _mm512_mask_i32gather_ps(_mm512_setzero_ps(), black,
+                                                                levels16(planes[3 * m + c], p),
+                                                                floor->black_rad[3 * m + c], 4));
+            v = _mm512_mask_div_ps(v, black, sum, _mm512_set1_ps(floor->black_weight));
+          }
+          if (to_longest)
+            v = _mm512_mask_i32gather_ps(v, to_longest, levels16(planes[3 * longest + c], p),
+                                         floor->longest_rad[c], 4);
+        }
       }
       // The maximum returns its second operand for NaN.
       _mm512_storeu_ps(out[c] + p, _mm512_min_ps(_mm512_max_ps(v, _mm512_setzero_ps()),

@@ -19,13 +19,20 @@ constexpr int k_black_level = 5;
 /// Where the shortest exposure is clipped in a channel, every longer one is clipped there
 /// too and only a lower bound is known: the shortest attests the largest, and a longer
 /// exposure left under white by JPEG ringing, divided by its longer time, would pull a
-/// highlight far darker than the unclipped pixels around it. Black in the longest is the
-/// mirror case. Table [c][z] holds f_inv_c(z) / t of that exposure.
+/// highlight far darker than the unclipped pixels around it. Tables [c][z] hold
+/// f_inv_c(z) / t of that exposure. Black in the longest only bounds the irradiance from
+/// above, and there W, which falls to its floor towards black, says nothing of how exact
+/// each estimate is: such a channel takes the mean of every exposure's estimate weighted
+/// by its weight factor alone (an inverse variance), 0 only where every exposure reads 0.
 struct Floor_irradiance {
   size_t shortest = 0;  // exposure whose levels are taken where it is clipped
-  size_t longest = 0;   // exposure whose levels are taken where it is black
+  size_t longest = 0;   // exposure whose levels are taken where no sample carried weight
   const float* shortest_rad[3] = {};
   const float* longest_rad[3] = {};
+  /// black_rad[3m + c][z]: exposure m's weight factor times f_inv_c(z) / t[m].
+  const float* const* black_rad = nullptr;
+  /// The sum of the n weight factors, in exposure order.
+  float black_weight = 0.f;
 };
 
 /// A pair-table entry (both floats) of a sample that carries no weight: clipped in an
@@ -41,8 +48,9 @@ constexpr float k_no_weight = -0.f;
 /// planes[3m + c] is channel c of exposure m. With floor, a channel at level 250 or more
 /// in the shortest exposure, or of a pixel at luminance level 250 or more there, takes
 /// instead shortest_rad[c][its level]; else one at 5 or less in the longest (or of a pixel
-/// at luminance level 5 or less there) longest_rad[c][its level]; else one whose every
-/// sample carried no weight (k_no_weight) longest_rad[c][its level]; limited in the same way.
+/// at luminance level 5 or less there) the sum of black_rad[3m + c][its level in m] over
+/// m = 0..n-1 in that order, from 0, divided by black_weight; else one whose every sample
+/// carried no weight (k_no_weight) longest_rad[c][its level]; limited in the same way.
 void merge_pixels(const uint8_t* const* planes, const float* const* pairs, size_t n, uint64_t first,
                   uint64_t count, float* const out[3], const Floor_irradiance* floor = nullptr);
 

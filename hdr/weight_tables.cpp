@@ -1,6 +1,7 @@
 // The merge's weighting tables and the noise taper.
 #include "hdr/weight_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 Weight_tables::Weight_tables() {
@@ -21,6 +22,33 @@ void build_weight_tables(const Active_response& response, Weight_tables& tables)
         w[z * k_response_levels + l] = float(double(p) * hat[l] + double(k_weight_floor));
     }
   }
+  const Taper_table taper = make_taper_table();
+  constexpr int k_knee = 199;
+  for (int c = 0; c < 3; ++c)
+    for (int z = 0; z < k_response_levels; ++z) {
+      float f = 1.f;
+      if (z > k_knee && z < 250) {
+        float r = response.f_inv[c][k_knee] / response.f_inv[c][z];
+        if (!(r > 0.f && r <= 1.f)) r = 1.f;
+        f = r * r * taper[size_t(z)];
+      }
+      tables.near_clip[c][size_t(z)] = f;
+    }
+}
+
+std::vector<float> exposure_weight_factors(const std::vector<float>& times) {
+  if (times.empty()) return {};
+  const auto [shortest, longest] = std::minmax_element(times.begin(), times.end());
+  const double reference = std::sqrt(double(*shortest)) * std::sqrt(double(*longest));
+  // Beyond 100 stops either way the float would overflow or vanish; such brackets only
+  // need to stay finite.
+  constexpr double k_bound = 1e30;
+  std::vector<float> factors;
+  for (float t : times) {
+    const double r = double(t) / reference;
+    factors.push_back(float(std::clamp(r * r, 1.0 / k_bound, k_bound)));
+  }
+  return factors;
 }
 
 Taper_table make_taper_table() {

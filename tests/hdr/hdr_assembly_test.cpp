@@ -53,9 +53,12 @@ bool measured(size_t m, size_t shortest, size_t longest, int z) {
   return (m == shortest || z < 250) && (m == longest || z > 5);
 }
 
-// The merge of one pixel, in double, straight from the formula: the weighted mean of the
-// measured samples; a channel clipped in the shortest exposure, black in the longest (in
-// itself or by the luminance) or without any measurement takes that one exposure's estimate.
+// The merge of one pixel, in double, straight from the formula: the mean of the measured
+// samples weighted by W, the square of their exposure time and, from level 200 to 249,
+// (f_inv(199) / f_inv(z))^2 T(z) but in the shortest exposure; a channel clipped in the
+// shortest exposure (in itself or by the luminance) or without any measurement takes that
+// one exposure's estimate, one black in the longest (in itself or by the luminance) the
+// mean of every exposure's estimate weighted by the square of its time alone.
 double merged_value(const Active_response& r, int c, const std::vector<std::vector<uint8_t>>& px,
                     const std::vector<float>& t) {
   size_t shortest = 0, longest = 0;
@@ -65,8 +68,14 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
   };
   if (px[shortest][c] >= 250 || luminance(shortest) >= 250)
     return r.f_inv[c][px[shortest][c]] / t[shortest];
-  if (px[longest][c] <= 5 || luminance(longest) <= 5)
-    return r.f_inv[c][px[longest][c]] / t[longest];
+  if (px[longest][c] <= 5 || luminance(longest) <= 5) {
+    double sum = 0, wsum = 0;
+    for (size_t m = 0; m < px.size(); ++m) {
+      sum += double(t[m]) * t[m] * r.f_inv[c][px[m][c]] / t[m];
+      wsum += double(t[m]) * t[m];
+    }
+    return sum / wsum;
+  }
   double sum = 0, wsum = 0;
   bool any = false;
   for (size_t m = 0; m < px.size(); ++m) {
@@ -75,7 +84,14 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
     if (!measured(m, shortest, longest, z)) continue;
     any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
-    const double w = double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6;
+    double near_clip = 1;
+    if (m != shortest && z >= 200 && z < 250) {
+      const double u = (z - 200) / 50.0;
+      near_clip =
+          std::pow(double(r.f_inv[c][199]) / r.f_inv[c][z], 2) * (1 - 3 * u * u + 2 * u * u * u);
+    }
+    const double w =
+        (double(r.f_pri[c][z]) * r.f_inv[c][z] * (1 - h) + 1e-6) * t[m] * t[m] * near_clip;
     sum += w * r.f_inv[c][z] / t[m];
     wsum += w;
   }
@@ -97,10 +113,44 @@ TEST(BuildHdr, LinearTwoExposuresGiveTheWeightedMean) {
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(result(0, 0, 0, c), weighted, 1e-6 * weighted);
 }
 
+// A grey patch that clips the longest exposure, but that JPEG ringing left at 240 there:
+// that sample reads less than half the light. Weighted by the square of its time alone it
+// would carry the merge down with it; given back its gain past level 199 and faded, it
+// pulls the pixel no further than it did with equal weights for every exposure.
+TEST(BuildHdr, RingingJustUnderWhiteInTheLongestPullsNoMoreThanWithEqualTimeWeights) {
+  Assembly a;
+  a.settings.response_choice = k_response_srgb;
+  Exposure_series series;
+  const std::vector<uint8_t> z = {100, 188, 240};
+  const std::vector<float> t = {1.f, 4.f, 16.f};
+  make_series(series, 1, 1, {grey(z[0]), grey(z[1]), grey(z[2])}, t);
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  const Active_response& r = a.state->response.active;
+  for (int c = 0; c < 3; ++c) {
+    const double truth = r.f_inv[c][z[0]] / t[0];
+    auto mean = [&](bool time_weights) {
+      double sum = 0, wsum = 0;
+      for (size_t m = 0; m < z.size(); ++m) {
+        const double w = a.state->weights.row(c, z[m])[z[m]] * (time_weights ? t[m] * t[m] : 1.0);
+        sum += w * r.f_inv[c][z[m]] / t[m];
+        wsum += w;
+      }
+      return sum / wsum;
+    };
+    const double off = std::abs(std::log2(result(0, 0, 0, c) / truth));
+    const double off_equal = std::abs(std::log2(mean(false) / truth));
+    ASSERT_GT(std::abs(std::log2(mean(true) / truth)), 2 * off_equal);  // the case shows it
+    EXPECT_LE(off, off_equal) << c;
+  }
+}
+
 // Where every exposure is at luminance level 255 every weight is at its floor: the pixel
 // takes the shortest exposure's estimate, not the plain mean that the brighter exposures'
-// small values pull down. At level 0 in every exposure it takes the longest exposure's.
-TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
+// small values pull down. At luminance level 0 in every exposure each channel takes the
+// mean of the exposures' estimates weighted by the square of their times, which is 0 only
+// for a channel at level 0 in every exposure.
+TEST(BuildHdr, SrgbClippedOrBlackEverywhereTakesTheExposuresThatBoundIt) {
   Assembly a;
   Exposure_series series;
   // Pixel 0 saturated in every exposure; pixel 1 with a channel black in every exposure;
@@ -116,16 +166,56 @@ TEST(BuildHdr, SrgbClippedEverywhereTakesTheShortestOrLongestExposure) {
   for (int c = 0; c < 3; ++c) EXPECT_EQ(result(0, 0, 0, c), r.f_inv_srgb[255] / 1.f) << c;
   EXPECT_EQ(result(1, 0, 0, 2), 0.f);
   EXPECT_GT(result(1, 0, 0, 0), 0.f);
-  EXPECT_EQ(result(2, 0, 0, 0), r.f_inv_srgb[2] / 16.f);
+  const double red = (1 * r.f_inv_srgb[1] + 4 * r.f_inv_srgb[2] + 16 * r.f_inv_srgb[2]) / 273.0;
+  EXPECT_NEAR(result(2, 0, 0, 0), red, 1e-6 * red);
   EXPECT_EQ(result(2, 0, 0, 1), 0.f);
 }
 
+struct Black_level_case {
+  const char* name;
+  std::vector<float> times;
+  std::vector<uint8_t> longest;  // levels (r, g, b) of the longest exposure
+};
+
+class BuildHdrBlackLevel : public ::testing::TestWithParam<Black_level_case> {};
+
+// A scanner's or camera's black level of 16 in every shorter exposure, where the longest
+// measures the pixel well: divided by their short times those levels would be far brighter
+// (or darker) than the pixel, yet the result keeps the longest exposure's value within 5 %.
+TEST_P(BuildHdrBlackLevel, PixelMeasuredByTheLongestKeepsItsValue) {
+  const Black_level_case& bc = GetParam();
+  size_t shortest = 0, longest = 0;
+  roles(bc.times, shortest, longest);
+  Levels levels(bc.times.size(), grey(16));
+  levels[longest] = bc.longest;
+  Assembly a;
+  Exposure_series series;
+  make_series(series, 1, 1, levels, bc.times);
+  Hdr_image result;
+  ASSERT_EQ(a.run(series, result), 0);
+  for (int c = 0; c < 3; ++c) {
+    const double expected = a.state->response.active.f_inv[c][bc.longest[c]] / bc.times[longest];
+    EXPECT_NEAR(result(0, 0, 0, c), expected, 0.05 * expected) << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildHdrBlackLevel,
+    ::testing::Values(Black_level_case{"three", {1.f, 4.f, 16.f}, {80, 70, 60}},
+                      Black_level_case{"four", {1.f, 4.f, 16.f, 64.f}, {60, 50, 45}},
+                      Black_level_case{
+                          "seven", {0.25f, 1.f, 4.f, 16.f, 64.f, 256.f, 1024.f}, {110, 90, 70}},
+                      Black_level_case{"four_longest_first", {64.f, 1.f, 16.f, 4.f}, {60, 50, 45}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The merge of one pixel and channel as the merge forms it: single-precision pairs
-// (W, W * Rad) of the measured samples summed in exposure order, then normalised and
-// limited; where the shortest exposure is clipped its estimate, else where the longest is
-// black or no sample is measured the longest's. With covers, only the exposures it marks
-// take part, and the shortest and longest of them decide; a sample still counts as
-// measured by the roles in the whole series.
+// (V, V * Rad), V = W times the exposure's weight factor and (but in the shortest exposure) the
+// level's near-clip factor, of the measured samples summed in exposure order, then normalised and
+// limited; where the shortest exposure is clipped its estimate; else where the longest is black the
+// sum of factor * Rad over the exposures divided by the sum of their factors; else where no sample
+// is measured the longest's estimate. With covers, only the exposures it marks take part, and the
+// shortest and longest of them decide; a sample still counts as measured by the roles in the whole
+// series.
 float merged_bits(const Assembly_state& state, const Exposure_series& series, uint64_t p, int c,
                   const std::vector<bool>* covers = nullptr) {
   const Active_response& r = state.response.active;
@@ -154,7 +244,16 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
                0.0722f * float(px[2 * plane + p]) + 0.5f);
   };
   if (series.pixels[first][c * plane + p] >= 250 || luminance(first) >= 250) return estimate(first);
-  if (series.pixels[last][c * plane + p] <= 5 || luminance(last) <= 5) return estimate(last);
+  const std::vector<float> factors = exposure_weight_factors(series.times);
+  if (series.pixels[last][c * plane + p] <= 5 || luminance(last) <= 5) {
+    float sum = 0.f, wsum = 0.f;
+    for (size_t m : members) {
+      sum += factors[m] * (r.f_inv[c][series.pixels[m][c * plane + p]] / series.times[m]);
+      wsum += factors[m];
+    }
+    const float v = sum / wsum;
+    return v > 0.f ? std::min(v, FLT_MAX) : 0.f;
+  }
   float wsum = 0.f, sum = 0.f;
   bool any = false;
   for (size_t m : members) {
@@ -163,7 +262,8 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
     if (!measured(m, shortest, longest, z[c])) continue;
     any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
-    const float w = state.weights.row(c, z[c])[int(y) & 0xff];
+    const float w = state.weights.row(c, z[c])[int(y) & 0xff] *
+                    (factors[m] * (m == shortest ? 1.f : state.weights.near_clip[c][z[c]]));
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;

@@ -51,11 +51,13 @@ struct Kernel_input {
 // stand-in tables that tell the shortest and longest exposure apart and include values to
 // be limited.
 struct Floor_input : Kernel_input {
-  std::vector<float> rad;  // [exposure][channel][level]
+  std::vector<float> rad;    // [exposure][channel][level]
+  std::vector<float> black;  // [exposure][channel][level]
+  std::vector<const float*> black_tables;
   Floor_irradiance floor;
   std::vector<uint64_t> unweighted;  // pixels whose green samples all carry no weight
 
-  Floor_input() : rad(n * 3 * 256) {
+  Floor_input() : rad(n * 3 * 256), black(n * 3 * 256) {
     for (uint64_t p : {5ull, 17ull, 18ull, 31ull, 700ull})
       for (size_t m = 0; m < n; ++m)
         for (size_t c = 0; c < 3; ++c)
@@ -146,9 +148,19 @@ struct Floor_input : Kernel_input {
       floor.shortest_rad[c] = rad.data() + (floor.shortest * 3 + c) * 256;
       floor.longest_rad[c] = rad.data() + (floor.longest * 3 + c) * 256;
     }
+    // Black channels sum their exposures' entries: values whose sum rounds differently in
+    // another order, an infinity and a NaN among them.
+    for (size_t i = 0; i < black.size(); ++i)
+      black[i] = float(i % 251) * (i / 256 % 2 ? 1e-7f : 0.37f) + 0.001f;
+    black[(1 * 3 + 0) * 256 + 1] = std::numeric_limits<float>::infinity();     // pixel 9's red
+    black[(0 * 3 + 2) * 256 + 100] = std::numeric_limits<float>::quiet_NaN();  // 210's blue
+    for (size_t j = 0; j < 3 * n; ++j) black_tables.push_back(black.data() + j * 256);
+    floor.black_rad = black_tables.data();
+    floor.black_weight = 2.75f;
   }
   uint8_t level(size_t m, int c, uint64_t p) const { return levels[(3 * m + c) * pixels + p]; }
-  // 0 the weighted mean, 1 the shortest exposure's estimate, 2 the longest's.
+  // 0 the weighted mean, 1 the shortest exposure's estimate, 2 the mean of every
+  // exposure's, 3 the longest's.
   int luminance(size_t m, uint64_t p) const {
     return int(0.7152f * float(level(m, 1, p)) + 0.2126f * float(level(m, 0, p)) +
                0.0722f * float(level(m, 2, p)) + 0.5f);
@@ -156,8 +168,14 @@ struct Floor_input : Kernel_input {
   int kind(uint64_t p, int c) const {
     if (level(floor.shortest, c, p) >= 250 || luminance(floor.shortest, p) >= 250) return 1;
     if (level(floor.longest, c, p) <= 5 || luminance(floor.longest, p) <= 5) return 2;
-    if (c == 1 && std::find(unweighted.begin(), unweighted.end(), p) != unweighted.end()) return 2;
+    if (c == 1 && std::find(unweighted.begin(), unweighted.end(), p) != unweighted.end()) return 3;
     return 0;
+  }
+  // What a channel of kind 2 takes: the black entries summed in exposure order from 0.
+  float black_mean(uint64_t p, int c) const {
+    float sum = 0.f;
+    for (size_t m = 0; m < n; ++m) sum += black[(m * 3 + size_t(c)) * 256 + level(m, c, p)];
+    return sum / floor.black_weight;
   }
 };
 
@@ -208,14 +226,14 @@ TEST_P(MergeKernels, SumPairsInExposureOrder) {
   for (float v : out) ASSERT_EQ(v, 26.f / (7.f + 1e-12f));
 }
 
-TEST_P(MergeKernels, ClippedInTheShortestOrBlackInTheLongestTakesThatExposure) {
+TEST_P(MergeKernels, ClippedInTheShortestTakesItBlackInTheLongestTheMeanOfAll) {
   const Floor_input input;
   ASSERT_TRUE(use_merge_kernel("scalar"));
   const std::vector<float> mean = input.merge(0, Kernel_input::pixels);
   if (!use_merge_kernel(GetParam().c_str())) GTEST_SKIP() << GetParam() << " not available";
   const std::vector<float> out = input.merge(0, Kernel_input::pixels, &input.floor);
   const uint64_t pixels = Kernel_input::pixels;
-  int kinds[3] = {};
+  int kinds[4] = {};
   for (uint64_t p = 0; p < pixels; ++p)
     for (int c = 0; c < 3; ++c) {
       const float v = out[c * pixels + p];
@@ -227,12 +245,15 @@ TEST_P(MergeKernels, ClippedInTheShortestOrBlackInTheLongestTakesThatExposure) {
       }
       const size_t m = kind == 1 ? input.floor.shortest : input.floor.longest;
       const float* table = kind == 1 ? input.floor.shortest_rad[c] : input.floor.longest_rad[c];
-      const float t = table[input.level(m, c, p)];
+      const float t = kind == 2 ? input.black_mean(p, c) : table[input.level(m, c, p)];
       const float expected = t > 0.f ? std::min(t, FLT_MAX) : 0.f;  // NaN as 0
-      ASSERT_EQ(v, expected) << p << " " << c;
+      ASSERT_EQ(v, expected) << p << " " << c << " kind " << kind;
     }
   EXPECT_GT(kinds[1], 100);
   EXPECT_GT(kinds[2], 100);
+  EXPECT_GT(kinds[3], 10);
+  EXPECT_EQ(out[9], FLT_MAX);
+  EXPECT_EQ(out[2 * pixels + 210], 0.f);
   // The pixels merged by their mean in some channel and floored in another.
   for (uint64_t p : {222ull, 223ull, 224ull, 226ull, 228ull, 256ull, 287ull})
     EXPECT_NE(input.kind(p, 0) == 0, input.kind(p, 1) == 0 && input.kind(p, 2) == 0) << p;
