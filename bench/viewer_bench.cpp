@@ -53,24 +53,28 @@ void BM_bare_load(benchmark::State& state) {
 }
 BENCHMARK(BM_bare_load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// Opens a viewer on the image and waits for its first frame; the viewer's closing is not
+// timed.
+void first_frame(benchmark::State& state, std::unique_ptr<Hdr_image> image,
+                 const std::string& path) {
+  auto* viewer = new ImageDialogDrv(640, 480, "bench.exr");
+  viewer->set_image(std::move(image), path, "bench.exr", "/tmp/", 0, 0);
+  viewer->show();
+  while (!viewer->shown()) Fl::wait(0.001);
+  Fl::flush();  // the first frame
+  state.PauseTiming();
+  delete viewer;
+  Fl::check();
+  state.ResumeTiming();
+}
+
 void BM_open_in_viewer_to_first_frame(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display");
     return;
   }
   const std::string& path = exr_file();
-  for (auto _ : state) {
-    auto image = std::make_unique<Hdr_image>(path);
-    auto* viewer = new ImageDialogDrv(640, 480, "bench.exr");
-    viewer->set_image(std::move(image), path, "bench.exr", "/tmp/", 0, 0);
-    viewer->show();
-    while (!viewer->shown()) Fl::wait(0.001);
-    Fl::flush();  // the first frame
-    state.PauseTiming();
-    delete viewer;
-    Fl::check();
-    state.ResumeTiming();
-  }
+  for (auto _ : state) first_frame(state, std::make_unique<Hdr_image>(path), path);
 }
 BENCHMARK(BM_open_in_viewer_to_first_frame)
     ->Unit(benchmark::kMillisecond)
@@ -89,15 +93,7 @@ void BM_viewer_part_of_first_frame(benchmark::State& state) {
     state.PauseTiming();
     auto image = std::make_unique<Hdr_image>(path);
     state.ResumeTiming();
-    auto* viewer = new ImageDialogDrv(640, 480, "bench.exr");
-    viewer->set_image(std::move(image), path, "bench.exr", "/tmp/", 0, 0);
-    viewer->show();
-    while (!viewer->shown()) Fl::wait(0.001);
-    Fl::flush();  // the first frame
-    state.PauseTiming();
-    delete viewer;
-    Fl::check();
-    state.ResumeTiming();
+    first_frame(state, std::move(image), path);
   }
 }
 // A fixed count: with the load untimed, a time limit would load the file many times over.
