@@ -130,9 +130,11 @@ std::vector<float> pair_tables(const Weight_tables& weights, const std::vector<f
         const float* w = weights.row(c, z);
         const float irradiance = rad[c][m][z];
         float* out = table + 2 * z * k_response_levels;
-        // The shortest exposure is the one measure of the brightest pixels: nothing a
-        // sample of it reads low there would outweigh.
-        const float factor = factors[m] * (m == shortest ? 1.f : weights.near_clip[c][size_t(z)]);
+        // The shortest exposure (and any as short) is the one measure of the brightest
+        // pixels: nothing a sample of it reads low there would outweigh. The series' roles
+        // decide, as they do for what counts.
+        const bool shortest_time = factors[m] == factors[shortest];
+        const float factor = factors[m] * (shortest_time ? 1.f : weights.near_clip[c][size_t(z)]);
         for (int l = 0; l < k_response_levels; ++l) {
           const float v = w[l] * factor;
           out[2 * l] = counted ? v : k_no_weight;

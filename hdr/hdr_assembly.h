@@ -58,14 +58,14 @@ struct Assembly_settings {
 /// noise falls as 1 / t, so a short exposure's noise hardly moves what a longer one
 /// measures; from level 200 to 249, where a JPEG leaves clipped areas a little under
 /// white, that gain is given back as (f_inv_c(199) / f_inv_c(z))^2 and the noise taper
-/// fades the sample, in every exposure but the shortest): a sample clipped (level 250 or more)
-/// counts only in the shortest exposure, one black (5 or less) only in the longest, and the fill an
-/// alignment shift uncovered never. A channel clipped in the shortest exposure (or of a pixel at
-/// luminance level 250 or more there) takes f_inv_c(z) / t of that exposure; else one black in the
-/// longest (or of a pixel at luminance level 5 or less there) the mean of every exposure's
-/// f_inv_c(z) / t weighted by the square of its time alone (0 only where every exposure
-/// reads 0); else one without any measurement f_inv_c(z) / t of the longest. Shortest,
-/// longest and every exposure are those covering the pixel. Every result value lies in
+/// fades the sample, in every exposure but those as short as the series' shortest): a sample
+/// clipped (level 250 or more) counts only in the shortest exposure, one black (5 or less) only in
+/// the longest, and the fill an alignment shift uncovered never. A channel clipped in the shortest
+/// exposure (or of a pixel at luminance level 250 or more there) takes f_inv_c(z) / t of that
+/// exposure; else one black in the longest (or of a pixel at luminance level 5 or less there) the
+/// mean of every exposure's f_inv_c(z) / t weighted by the square of its time alone (0 only where
+/// every exposure reads 0); else one without any measurement f_inv_c(z) / t of the longest.
+/// Shortest, longest and every exposure are those covering the pixel. Every result value lies in
 /// [0, 3.4028235e38], whatever the response tables hold.
 int build_hdr(Assembly_state& state, Hdr_image& result, std::vector<Exposure_planes>& exposures,
               const std::vector<float>& exposure_times, Assembly_settings& settings,

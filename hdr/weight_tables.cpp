@@ -30,7 +30,8 @@ void build_weight_tables(const Active_response& response, Weight_tables& tables)
       if (z > k_knee && z < 250) {
         float r = response.f_inv[c][k_knee] / response.f_inv[c][z];
         if (!(r > 0.f && r <= 1.f)) r = 1.f;
-        f = r * r * taper[size_t(z)];
+        // Kept from 0, so no counted sample's weight vanishes for an odd response.
+        f = std::max(r * r * taper[size_t(z)], k_near_clip_floor);
       }
       tables.near_clip[c][size_t(z)] = f;
     }

@@ -17,6 +17,10 @@ constexpr float k_weight_floor = 1e-6f;
 using Taper_table = std::array<float, k_response_levels>;
 Taper_table make_taper_table();
 
+/// The least near-clip factor: with the weight floor and the least time factor a counted
+/// sample's weight stays above 0 in float.
+constexpr float k_near_clip_floor = 1e-6f;
+
 /// W_R, W_G, W_B: 256 x 256 floats each, indexed [z * 256 + L] by a channel level z and
 /// a luminance level L. Allocated once; refilled by build_weight_tables.
 struct Weight_tables {
@@ -29,8 +33,8 @@ struct Weight_tables {
   /// outweigh those that measure the pixel well. Over 200..249 the factor gives back what
   /// a consistent sample's level adds to the time factor over 199,
   /// (f_inv_c[199] / f_inv_c[z])^2 (1 where that is not in (0, 1]), and fades the rest by
-  /// T[z]; elsewhere it is 1 (from 250 a level counts only in the shortest exposure, where
-  /// nothing else measures the pixel).
+  /// T[z], never below k_near_clip_floor; elsewhere it is 1 (from 250 a level counts only in the
+  /// shortest exposure, where nothing else measures the pixel).
   Response_table near_clip[3] = {};
   const float* row(int c, int z) const { return w[c].data() + z * k_response_levels; }
 };

@@ -85,7 +85,7 @@ double merged_value(const Active_response& r, int c, const std::vector<std::vect
     any = true;
     const double h = std::pow(l / 127.5 - 1, 12);
     double near_clip = 1;
-    if (m != shortest && z >= 200 && z < 250) {
+    if (t[m] != t[shortest] && z >= 200 && z < 250) {
       const double u = (z - 200) / 50.0;
       near_clip =
           std::pow(double(r.f_inv[c][199]) / r.f_inv[c][z], 2) * (1 - 3 * u * u + 2 * u * u * u);
@@ -143,6 +143,23 @@ TEST(BuildHdr, RingingJustUnderWhiteInTheLongestPullsNoMoreThanWithEqualTimeWeig
     ASSERT_GT(std::abs(std::log2(mean(true) / truth)), 2 * off_equal);  // the case shows it
     EXPECT_LE(off, off_equal) << c;
   }
+}
+
+// Two exposures as short as each other near white, either way round: both keep their
+// weights whole, so their order does not change the merge.
+TEST(BuildHdr, EquallyShortExposuresNearWhiteMergeTheSameInEitherOrder) {
+  std::vector<float> values;
+  for (const Levels& levels :
+       {Levels{grey(225), grey(235), grey(252)}, Levels{grey(235), grey(225), grey(252)}}) {
+    Assembly a;
+    a.settings.response_choice = k_response_srgb;
+    Exposure_series series;
+    make_series(series, 1, 1, levels, {1.f, 1.f, 4.f});
+    Hdr_image result;
+    ASSERT_EQ(a.run(series, result), 0);
+    values.push_back(result(0, 0, 0, 1));
+  }
+  EXPECT_EQ(values[0], values[1]);
 }
 
 // Where every exposure is at luminance level 255 every weight is at its floor: the pixel
@@ -262,8 +279,9 @@ float merged_bits(const Assembly_state& state, const Exposure_series& series, ui
     if (!measured(m, shortest, longest, z[c])) continue;
     any = true;
     const float y = 0.7152f * float(z[1]) + 0.2126f * float(z[0]) + 0.0722f * float(z[2]) + 0.5f;
-    const float w = state.weights.row(c, z[c])[int(y) & 0xff] *
-                    (factors[m] * (m == shortest ? 1.f : state.weights.near_clip[c][z[c]]));
+    const float w =
+        state.weights.row(c, z[c])[int(y) & 0xff] *
+        (factors[m] * (factors[m] == factors[shortest] ? 1.f : state.weights.near_clip[c][z[c]]));
     const float rad = r.f_inv[c][z[c]] / series.times[m];
     wsum += w;
     sum += w * rad;

@@ -80,6 +80,14 @@ TEST_P(WeightTablesTest, NearClipFactorGivesBackTheTimeFactorsGainAndFades) {
   for (auto& f : odd.f_inv) f = falling.data();
   build_weight_tables(odd, tables);
   for (int z = 220; z < 250; ++z) EXPECT_EQ(tables.near_clip[0][z], taper[z]) << z;
+
+  // Nearly 0 at 199: the square would vanish in float and leave a counted sample without
+  // weight; the factor stops at its floor.
+  Response_table steep{};
+  for (int z = 0; z < 256; ++z) steep[size_t(z)] = z < 200 ? 1e-24f : 0.5f;
+  for (auto& f : odd.f_inv) f = steep.data();
+  build_weight_tables(odd, tables);
+  for (int z = 200; z < 250; ++z) EXPECT_EQ(tables.near_clip[0][z], k_near_clip_floor) << z;
 }
 
 INSTANTIATE_TEST_SUITE_P(Responses, WeightTablesTest,
