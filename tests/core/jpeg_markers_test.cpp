@@ -9,7 +9,7 @@
 #include "core/image_load.h"
 #include "tests/support/exif_block_fixture.h"
 #include "tests/support/jpeg_fixture.h"
-#include "tests/support/jpeg_inspect.h"
+#include "tests/support/jpeg_readback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/textured_jpeg.h"
 

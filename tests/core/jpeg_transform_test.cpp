@@ -8,7 +8,7 @@
 
 #include "core/image_errors.h"
 #include "tests/support/jpeg_fixture.h"
-#include "tests/support/jpeg_inspect.h"
+#include "tests/support/jpeg_readback.h"
 #include "tests/support/read_only_dir.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/textured_jpeg.h"

@@ -15,7 +15,7 @@
 #include "core/hdr_image.h"
 #include "tests/support/exif_block_fixture.h"
 #include "tests/support/jpeg_fixture.h"
-#include "tests/support/jpeg_inspect.h"
+#include "tests/support/jpeg_readback.h"
 #include "tests/support/rewrite_rows.h"
 #include "tests/support/textured_jpeg.h"
 
@@ -24,7 +24,7 @@ namespace {
 constexpr int k_app0 = 0xe0, k_app1 = 0xe1, k_app2 = 0xe2, k_app5 = 0xe5, k_app13 = 0xed,
               k_com = 0xfe;
 
-struct Spec {
+struct Jpeg_case {
   const char* name;
   uint32_t w, h;
   int components;
@@ -81,7 +81,7 @@ std::string iptc() {
 
 // The stored picture's thumbnail: a 4:2:0 JPEG of smooth ramps running three ways, as a
 // camera's small preview is smooth; any misplaced pixel shows.
-std::string thumbnail(const Spec& s) {
+std::string thumbnail(const Jpeg_case& s) {
   Jpeg_layout layout;
   layout.width = s.thumb_w;
   layout.height = s.thumb_h;
@@ -94,7 +94,7 @@ std::string thumbnail(const Spec& s) {
   return jpeg_bytes(layout, rgb.data());
 }
 
-std::string write_file(const Spec& s, const Temp_dir& dir) {
+std::string write_file(const Jpeg_case& s, const Temp_dir& dir) {
   Jpeg_layout layout;
   layout.width = s.w;
   layout.height = s.h;
@@ -148,7 +148,7 @@ std::string exif_value(ExifData* exif, ExifIfd ifd, ExifTag tag) {
 
 // The EXIF block: Orientation 1, the written size, the thumbnail turned with the picture
 // (losslessly turned files) or made anew from it (files encoded again).
-void check_exif(const Spec& s, const std::string& before, const std::string& after, uint32_t w,
+void check_exif(const Jpeg_case& s, const std::string& before, const std::string& after, uint32_t w,
                 uint32_t h) {
   ExifData* exif = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(after.data()),
                                            unsigned(after.size()));
@@ -179,7 +179,7 @@ void check_exif(const Spec& s, const std::string& before, const std::string& aft
   }
 }
 
-void check(const Spec& s, const std::string& path, const std::string& before) {
+void check(const Jpeg_case& s, const std::string& path, const std::string& before) {
   const std::string after = read_file_bytes(path);
   const Jpeg_facts src = jpeg_facts(before), out = jpeg_facts(after);
   const bool swap = s.turn >= 5;
@@ -221,7 +221,7 @@ void check(const Spec& s, const std::string& path, const std::string& before) {
   }
 }
 
-const Spec k_specs[] = {
+const Jpeg_case k_cases[] = {
     // name, size, components, sampling, progressive, orientation, markers, thumbnail,
     // degrees, axis, turn, lossless, refusal
     {"jpeg_420_markers_whole_mcus_lossless", 48, 32, 3, 2, 2, false, 0, true, 24, 16, 90, 0, 6,
@@ -246,7 +246,7 @@ const Spec k_specs[] = {
 
 std::vector<Rewrite_row> jpeg_rewrite_rows() {
   std::vector<Rewrite_row> rows;
-  for (const Spec& s : k_specs) {
+  for (const Jpeg_case& s : k_cases) {
     Rewrite_row row;
     row.name = s.name;
     row.type = k_type_jpeg;

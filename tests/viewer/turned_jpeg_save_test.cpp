@@ -14,7 +14,7 @@
 #include "core/image_orient.h"
 #include "core/jpeg_markers.h"
 #include "tests/support/jpeg_fixture.h"
-#include "tests/support/jpeg_inspect.h"
+#include "tests/support/jpeg_readback.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/textured_jpeg.h"
 #include "viewer/image_dialog_drv.h"

@@ -26,7 +26,7 @@
 #include "tests/support/fake_browser.h"
 #include "tests/support/image_compare.h"
 #include "tests/support/jpeg_fixture.h"
-#include "tests/support/jpeg_inspect.h"
+#include "tests/support/jpeg_readback.h"
 #include "tests/support/png_carrying.h"
 #include "tests/support/png_fixture.h"
 #include "tests/support/png_readback.h"

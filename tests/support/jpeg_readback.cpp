@@ -1,5 +1,5 @@
 // libjpeg readers for tests, and the reference block transform.
-#include "tests/support/jpeg_inspect.h"
+#include "tests/support/jpeg_readback.h"
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
