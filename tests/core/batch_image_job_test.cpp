@@ -408,18 +408,27 @@ TEST(Image_batch, OneOutputIsNeverWrittenTwice) {
   EXPECT_FLOAT_EQ(load(out, k_type_png)(1, 1, 0, 0), 2 * 30 + 2 * 5);  // the first's pixels
 }
 
-// A file written over itself (its own folder, no suffix) that holds a transparent alpha
-// channel would come back opaque: alerted and left as it is, without a question.
-TEST(Image_batch, InPlaceOutputThatWouldLoseTransparencyIsRefused) {
-  Temp_dir dir;
-  Scripted_messages messages;
+namespace {
+
+// An RGBA PNG whose first pixel is clear: writing it back as RGB would lose it.
+void write_clear_pixel_png(const std::string& path) {
   std::vector<uint8_t> rgba(size_t(k_w) * k_h * 4, 200);
   rgba[3] = 0;
   Png_layout layout;
   layout.width = k_w;
   layout.height = k_h;
   layout.channels = 4;
-  write_png(dir.file("logo.png"), layout, rgba.data());
+  write_png(path, layout, rgba.data());
+}
+
+}  // namespace
+
+// A file written over itself (its own folder, no suffix) that holds a transparent alpha
+// channel would come back opaque: alerted and left as it is, without a question.
+TEST(Image_batch, InPlaceOutputThatWouldLoseTransparencyIsRefused) {
+  Temp_dir dir;
+  Scripted_messages messages;
+  write_clear_pixel_png(dir.file("logo.png"));
   const std::string bytes = read_file_bytes(dir.file("logo.png"));
   Image_batch_job job = halving_job(dir.path());
   job.suffix = "";
@@ -439,14 +448,8 @@ TEST(Image_batch, InPlaceOutputThatWouldLoseTransparencyIsRefused) {
 TEST(Image_batch, InPlaceRefusalsAreToldTogether) {
   Temp_dir dir;
   Scripted_messages messages;
-  std::vector<uint8_t> rgba(size_t(k_w) * k_h * 4, 200);
-  rgba[3] = 0;
-  Png_layout layout;
-  layout.width = k_w;
-  layout.height = k_h;
-  layout.channels = 4;
-  write_png(dir.file("logo.png"), layout, rgba.data());
-  write_png(dir.file("mark.png"), layout, rgba.data());
+  write_clear_pixel_png(dir.file("logo.png"));
+  write_clear_pixel_png(dir.file("mark.png"));
   const std::vector<Selected_file> files = {entry(dir.file("logo.png"), k_type_png),
                                             write_picture(dir.file("photo.png"), k_type_png),
                                             entry(dir.file("mark.png"), k_type_png)};

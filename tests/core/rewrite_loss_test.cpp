@@ -518,16 +518,7 @@ const Loss_case k_cases[] = {
     {"TiffGeoreferenced", k_type_tiff8,
      [](const std::string& p) {
        Tiff_layout l = tiff_layout(3, 8, SAMPLEFORMAT_UINT, {});
-       l.tags = [](TIFF* t) {
-         static char scale_name[] = "ModelPixelScale", tie_name[] = "ModelTiepoint";
-         const TIFFFieldInfo fields[] = {
-             {33550, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, scale_name},
-             {33922, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, tie_name}};
-         TIFFMergeFieldInfo(t, fields, 2);
-         const double scale[3] = {0.5, 0.5, 0}, tie[6] = {0, 0, 0, 440720, 3751320, 0};
-         TIFFSetField(t, 33550, uint32_t(3), scale);
-         TIFFSetField(t, 33922, uint32_t(6), tie);
-       };
+       l.tags = set_georeferencing_tags;
        write_tiff(p, l, samples<uint8_t>(3, false, 0, 0).data());
      },
      "its TIFF tags 33550 and 33922"},

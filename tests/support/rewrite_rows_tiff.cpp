@@ -324,16 +324,7 @@ Rewrite_row georeferenced_row() {
     Tiff_layout l;
     l.width = k_w;
     l.height = k_h;
-    l.tags = [](TIFF* t) {
-      static char scale_name[] = "ModelPixelScale", tie_name[] = "ModelTiepoint";
-      const TIFFFieldInfo fields[] = {
-          {33550, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, scale_name},
-          {33922, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, tie_name}};
-      TIFFMergeFieldInfo(t, fields, 2);
-      const double scale[3] = {0.5, 0.5, 0}, tie[6] = {0, 0, 0, 440720, 3751320, 0};
-      TIFFSetField(t, 33550, uint32_t(3), scale);
-      TIFFSetField(t, 33922, uint32_t(6), tie);
-    };
+    l.tags = set_georeferencing_tags;
     const std::string path = dir.file("geo.tif");
     write_tiff(path, l, numbered8(3).data());
     return path;

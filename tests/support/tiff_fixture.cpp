@@ -168,3 +168,14 @@ void tiff_first_strip(const std::string& path, uint64_t& offset, uint64_t& bytes
   offset = offsets[0];
   bytes = counts[0];
 }
+
+void set_georeferencing_tags(TIFF* t) {
+  static char scale_name[] = "ModelPixelScale", tie_name[] = "ModelTiepoint";
+  const TIFFFieldInfo fields[] = {
+      {33550, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, scale_name},
+      {33922, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, tie_name}};
+  TIFFMergeFieldInfo(t, fields, 2);
+  const double scale[3] = {0.5, 0.5, 0}, tie[6] = {0, 0, 0, 440720, 3751320, 0};
+  TIFFSetField(t, 33550, uint32_t(3), scale);
+  TIFFSetField(t, 33922, uint32_t(6), tie);
+}

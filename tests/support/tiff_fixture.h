@@ -37,6 +37,10 @@ struct Tiff_layout {
 /// Throws std::runtime_error when libtiff refuses.
 void write_tiff(const std::string& path, const Tiff_layout& layout, const void* data);
 
+/// For Tiff_layout::tags: GeoTIFF's ModelPixelScale (33550) and ModelTiepoint (33922), tags
+/// this program's writer does not carry.
+void set_georeferencing_tags(TIFF* t);
+
 /// LogLuv file from interleaved CIE XYZ floats (SGILOG or SGILOG24 compression).
 void write_tiff_logluv(const std::string& path, uint32_t width, uint32_t height, const float* xyz,
                        uint16_t compression = COMPRESSION_SGILOG);
