@@ -20,15 +20,11 @@ uint32_t exif_orientation(const ExifData* data) {
   return code >= 1 && code <= 8 ? code : 1;
 }
 
-namespace {
-
 bool has_exif_signature(const uint8_t* body, size_t size) {
   static constexpr uint8_t k_signature[6] = {'E', 'x', 'i', 'f', 0, 0};
   return body && size >= sizeof k_signature &&
          std::memcmp(body, k_signature, sizeof k_signature) == 0;
 }
-
-}  // namespace
 
 uint32_t exif_block_orientation(const uint8_t* body, size_t size) {
   if (!has_exif_signature(body, size)) return 1;

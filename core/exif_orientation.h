@@ -12,6 +12,9 @@ struct jpeg_decompress_struct;
 /// a value that is no Orientation code.
 uint32_t exif_orientation(const ExifData* data);
 
+/// Whether an APP1 body starts with the EXIF signature "Exif\0\0".
+bool has_exif_signature(const uint8_t* body, size_t size);
+
 /// The Orientation of an EXIF block's body ("Exif\0\0" and the TIFF data, as an APP1
 /// marker holds it), as exif_orientation reads it; 1 without the signature. The one reading
 /// a load turns pictures by and a save resets the block by.

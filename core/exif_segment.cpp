@@ -41,9 +41,7 @@ std::vector<uint8_t> read_segment(std::FILE* f, uint8_t marker, int64_t at, int6
 }
 
 bool is_exif(const std::vector<uint8_t>& block) {
-  static constexpr uint8_t k_signature[6] = {'E', 'x', 'i', 'f', 0, 0};
-  return block.size() >= 4 + sizeof k_signature &&
-         std::equal(k_signature, k_signature + sizeof k_signature, block.begin() + 4);
+  return block.size() >= 4 && has_exif_signature(block.data() + 4, block.size() - 4);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // planes; written over the file it was read from, that file's header with only what the
 // picture changed, half samples converted a strip at a time.
 #include "core/exr_write.h"
+#include "core/pixel_buffers.h"
 
 #include <Imath/half.h>
 #include <OpenEXR/ImfChannelList.h>
@@ -253,8 +254,7 @@ std::vector<Out_channel> in_place_channels(const Exr_metadata& meta, const Hdr_i
   rgb_planes(image, planes[0], planes[1], planes[2]);
   const uint64_t n = image.plane_size();
   std::vector<Out_channel> channels;
-  const bool grey = meta.grey && std::memcmp(planes[0], planes[1], n * sizeof(float)) == 0 &&
-                    std::memcmp(planes[0], planes[2], n * sizeof(float)) == 0;
+  const bool grey = meta.grey && planes_equal(image);
   if (grey) {
     channels.push_back({"Y", written_type(meta.colour_types[0], planes[0], n), planes[0], {}, {}});
   } else {

@@ -198,7 +198,8 @@ std::vector<Jpeg_marker> rewritten_markers(const std::vector<Jpeg_marker>& marke
   bool exif_seen = false;
   for (const Jpeg_marker& m : markers) {
     Jpeg_marker marker = m;
-    if (m.code == k_app1 && !exif_seen && starts_with(m.data, "Exif\0\0", 6)) {
+    if (m.code == k_app1 && !exif_seen &&
+        has_exif_signature(reinterpret_cast<const uint8_t*>(m.data.data()), m.data.size())) {
       exif_seen = true;
       rewrite_exif_marker(marker, how);
     } else if (m.code == k_app1 && starts_with(m.data, k_xmp, sizeof k_xmp)) {

@@ -12,18 +12,6 @@
 #include "core/image_errors.h"
 #include "core/pixel_buffers.h"
 
-namespace {
-
-// All three planes hold the same values: a grey picture.
-bool is_grey(const Hdr_image& image) {
-  const uint64_t n = image.plane_size();
-  const float* r = image.data();
-  return std::memcmp(r, r + n, n * sizeof(float)) == 0 &&
-         std::memcmp(r, r + 2 * n, n * sizeof(float)) == 0;
-}
-
-}  // namespace
-
 void write_jpeg_image(const Hdr_image& image, std::FILE* file, const std::string& path,
                       const Jpeg_encoding& coding) {
   std::vector<unsigned char> row(uint64_t(image.width()) * 3);
@@ -53,9 +41,7 @@ void write_jpeg_over_source(const Hdr_image& image, const std::string& path,
   how.turn = compose_orientations(record.orientation, g.orientation());
   how.width = image.width();
   how.height = image.height();
-  const uint32_t read_w = g.swaps_sides() ? g.read_height : g.read_width;
-  const uint32_t read_h = g.swaps_sides() ? g.read_width : g.read_height;
-  how.whole = !g.resampled && how.width == read_w && how.height == read_h;
+  how.whole = g.shows_whole_read(how.width, how.height);
   how.exif_thumbnail = [&image](const std::vector<uint8_t>&) { return exif_thumbnail_jpeg(image); };
   const std::vector<Jpeg_marker> markers = rewritten_markers(record.markers, how);
 
@@ -63,7 +49,7 @@ void write_jpeg_over_source(const Hdr_image& image, const std::string& path,
   coding.quality = quality;
   coding.progressive = record.progressive;
   coding.markers = &markers;
-  coding.grey = record.sampling.size() == 1 && is_grey(image);
+  coding.grey = record.sampling.size() == 1 && planes_equal(image);
   if (record.sampling.size() >= 3) {
     coding.sampling.assign(record.sampling.begin(), record.sampling.begin() + 3);
     // A quarter turn turns the chroma's coarser direction with the picture.

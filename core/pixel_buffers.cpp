@@ -1,6 +1,7 @@
 // Planar <-> interleaved conversions and row pointers.
 #include "core/pixel_buffers.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -101,4 +102,11 @@ std::unique_ptr<float[]> image_to_interleaved(const Hdr_image& image) {
   for (uint64_t c = 0; c < channels; ++c)
     for (uint64_t i = 0; i < n; ++i) out[i * channels + c] = in[c * n + i];
   return out;
+}
+
+bool planes_equal(const Hdr_image& image) {
+  const float *r, *g, *b;
+  rgb_planes(image, r, g, b);
+  const size_t bytes = image.plane_size() * sizeof(float);
+  return std::memcmp(r, g, bytes) == 0 && std::memcmp(r, b, bytes) == 0;
 }

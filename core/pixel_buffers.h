@@ -15,6 +15,9 @@ void planar_rgb8_to_interleaved(uint8_t* out, const Rgb8_image& image);
 /// Row r of the first three planes (the rows of every slice in turn) as width*3
 /// interleaved R, G, B bytes, for the 8-bit writers: each value truncated toward zero,
 /// NaN and values below 0 as 0, values from 255 up as 255. The image needs 3 planes.
+/// Whether red, green and blue hold the same values, bit for bit: a grey picture.
+bool planes_equal(const Hdr_image& image);
+
 void planes_to_rgb8_row(const Hdr_image& image, uint64_t r, uint8_t* row);
 
 /// The reverse: fills the first three planes of image from width*height*3 interleaved

@@ -89,14 +89,6 @@ bool encode(png_structp png, png_infop info, const Hdr_image& image, std::FILE* 
   return true;
 }
 
-// Whether the three planes hold the same values (bit for bit).
-bool planes_equal(const Hdr_image& image) {
-  const uint64_t n = image.plane_size();
-  const float* red = image.data();
-  return std::memcmp(red, red + n, n * sizeof(float)) == 0 &&
-         std::memcmp(red, red + 2 * n, n * sizeof(float)) == 0;
-}
-
 }  // namespace
 
 void write_png_image(const Hdr_image& image, std::FILE* file, const std::string& path,

@@ -41,6 +41,13 @@ struct Source_geometry {
   uint32_t orientation() const;
   /// True when width and height have swapped since the read (codes 5 to 8).
   bool swaps_sides() const { return m[0] == 0; }
+  /// True when a w x h picture is the whole picture read, only turned or mirrored since
+  /// (no crop, no resample).
+  bool shows_whole_read(uint32_t w, uint32_t h) const {
+    const uint32_t read_w = swaps_sides() ? read_height : read_width;
+    const uint32_t read_h = swaps_sides() ? read_width : read_height;
+    return !resampled && w == read_w && h == read_h;
+  }
   /// True when the pixels are those read, where they were read.
   bool is_identity() const {
     return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1 && t[0] == 0 && t[1] == 0 && !resampled;

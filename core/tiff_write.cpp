@@ -2,6 +2,7 @@
 // here and the handle is closed on every path. Over the file it was read from, a TIFF keeps
 // its sample type, compression and tags.
 #include "core/tiff_write.h"
+#include "core/pixel_buffers.h"
 
 #include <Imath/half.h>
 
@@ -123,14 +124,6 @@ void value_range(const float* v, uint64_t n, double& lo, double& hi) {
   lo = a, hi = b;
 }
 
-// True when the three planes hold the same values (a grey picture).
-bool channels_equal(const Hdr_image& image) {
-  const uint64_t n = image.plane_size();
-  const float* r = image.data();
-  return std::memcmp(r, r + n, n * sizeof(float)) == 0 &&
-         std::memcmp(r, r + 2 * n, n * sizeof(float)) == 0;
-}
-
 // What a TIFF is written as.
 struct Tiff_plan {
   uint16_t bits = 8;
@@ -215,7 +208,7 @@ Tiff_plan plan_for(const Hdr_image& image, const Write_source& source, bool floa
   if (p.carried) {
     keep_compression(p, *p.carried);
     p.grey_photometric = p.carried->grey_photometric;
-    p.grey = p.carried->grey && channels_equal(image);
+    p.grey = p.carried->grey && planes_equal(image);
     p.white_is_zero = p.grey && p.grey_photometric == PHOTOMETRIC_MINISWHITE &&
                       p.format == SAMPLEFORMAT_UINT && p.bits <= 16;
   }

@@ -14,11 +14,9 @@ bool save_turned_jpeg(Hdr_image& image, const std::string& path, uint32_t type,
   const Source_geometry& g = image.file_extras.geometry;
   // A crop, a resize or a calibration since the read: the picture is no longer the file's.
   if (!record || type != k_type_jpeg || image.type != k_type_jpeg || (changes & ~k_moves) != 0 ||
-      g.resampled || !same_file(path, source_path))
+      g.read_width == 0 || !g.shows_whole_read(uint32_t(image.width()), uint32_t(image.height())) ||
+      !same_file(path, source_path))
     return false;
-  const uint32_t w = g.swaps_sides() ? g.read_height : g.read_width;
-  const uint32_t h = g.swaps_sides() ? g.read_width : g.read_height;
-  if (w == 0 || uint32_t(image.width()) != w || uint32_t(image.height()) != h) return false;
   std::shared_ptr<const Jpeg_metadata> written = turn_jpeg_file(path, g.orientation(), record);
   if (!written) return false;
   image.file_extras.carried = std::move(written);
